@@ -1,0 +1,24 @@
+# Thin front end over CMake. `make test` is what CI runs.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+
+.PHONY: all host dos test deps run clean
+
+all: host
+
+deps:
+	@tools/install-deps
+
+host: deps
+	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD)/host -j $(JOBS)
+
+dos: deps
+	cmake -S . -B $(BUILD)/dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-toolchain.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
+	cmake --build $(BUILD)/dos -j $(JOBS)
+
+test: host dos
+	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

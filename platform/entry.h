@@ -1,0 +1,6 @@
+// Where a machine hands control to the program once it is loaded.
+#pragma once
+
+// Implemented by the program (patch/entry.cpp); never returns: the program
+// always ends through DOS function 4Ch or interrupt 20h.
+[[noreturn]] void program_entry();

@@ -1,0 +1,75 @@
+// The one seam between the program and the machine it runs on.
+//
+// Everything the program needs of a PC goes through here: software
+// interrupts with their registers, far memory (screen memory, the BIOS data
+// area), the addresses of the program's own interrupt handlers, and the
+// segment the program was loaded at. Each build links exactly one machine:
+// platform/dos (the real PC), platform/virtual (the modelled PC of the tests)
+// or platform/host (the modelled PC with a terminal and a folder plugged in).
+#pragma once
+
+#include <stdint.h>
+
+namespace pc {
+
+// Registers in and out of a software interrupt, 16-bit real-mode view.
+struct Regs {
+    union { uint16_t ax; struct { uint8_t al, ah; }; };
+    union { uint16_t bx; struct { uint8_t bl, bh; }; };
+    union { uint16_t cx; struct { uint8_t cl, ch; }; };
+    union { uint16_t dx; struct { uint8_t dl, dh; }; };
+    uint16_t si, di, bp, ds, es;
+    uint16_t flags;
+};
+static_assert(sizeof(Regs) == 20, "Regs is read by the interrupt routine by offset");
+
+constexpr uint16_t carry_flag = 0x0001;
+constexpr uint16_t zero_flag = 0x0040;
+
+// Runs INT vector with regs loaded; regs holds the registers afterwards.
+void intcall(uint8_t vector, Regs& regs);
+
+// Far memory: screen memory at B800h/B000h and the BIOS data area at 0040h.
+uint8_t far_load8(uint16_t segment, uint16_t offset);
+uint16_t far_load16(uint16_t segment, uint16_t offset);
+void far_store8(uint16_t segment, uint16_t offset, uint8_t value);
+void far_store16(uint16_t segment, uint16_t offset, uint16_t value);
+
+struct FarPtr {
+    uint16_t segment;
+    uint16_t offset;
+};
+
+// A buffer of the program as DOS and the BIOS take it (DS:DX, ES:DX, ...).
+// On the modelled machines the address holds for the next intcall only.
+FarPtr far_address(const void* p);
+
+// The program's own interrupt handlers, to hand to DOS with function 25h.
+enum class Trap : uint8_t { divide_error, overflow, critical_error };
+FarPtr trap_stub(Trap trap);
+
+// The segment at which the program's image was loaded (PSP + 10h).
+uint16_t load_segment();
+
+// ---- Implemented above the seam, entered by the machine's trap stubs ----
+
+// What DOS hands a critical-error handler (AH, DI, and the attribute word
+// of the device header at BP:SI).
+struct CriticalError {
+    uint8_t ah;
+    uint8_t code;  // low byte of DI
+    uint16_t device_attribute;
+};
+
+// True while the program has DOS reset its disks from inside its own
+// critical-error handling: DOS is then answered with "ignore" (AL = 0) at once.
+bool critical_error_nested();
+
+// A critical error outside that nested case. The machine has already
+// abandoned the interrupted DOS call; this never returns.
+[[noreturn]] void critical_error(const CriticalError& error);
+
+// Divide error (INT 0) and overflow (INT 4); neither returns.
+[[noreturn]] void processor_trap(Trap trap);
+
+}  // namespace pc
