@@ -1,0 +1,23 @@
+// Prompted answer input: a prompt, a line read with the line editor, and
+// the text items taken from it.
+#pragma once
+
+#include <stdint.h>
+
+#include "runtime/text.h"
+
+constexpr uint8_t prompt_no_question_mark = 0x01;
+constexpr uint8_t prompt_keep_line = 0x02;
+constexpr uint8_t item_type_text = 3;
+
+// The description of one prompted input, laid out as its bytes.
+struct PromptFormat {
+    uint16_t item_count;  // items + 1
+    uint8_t flags;
+    uint8_t item_types[1];
+};
+
+// Shows the prompt, reads and edits a line, and stores its items in
+// variables; asks again with "Redo from start" until the line fits.
+// Raises 62 at the end of redirected input; a Break never returns.
+void input_answer(TextView prompt, const PromptFormat& format, Text* const variables[]);

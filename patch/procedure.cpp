@@ -1,0 +1,100 @@
+// The patch itself: warn, ask, check record 11720 of qbasic.exe for "*.TXT"
+// and only then write "*.*" and two zero bytes over it.
+#include "patch/procedure.h"
+
+#include "console/input.h"
+#include "console/screen.h"
+#include "patch/record_file.h"
+#include "runtime/run_error.h"
+
+namespace {
+
+constexpr int16_t target_file = 1;
+constexpr int16_t record_length = 16;
+constexpr int32_t target_record = 11720;  // bytes 187,504 to 187,519
+
+// Offsets that the fatal report names for each call that can fail.
+enum CallSite : uint16_t {
+    site_input = 0x0042,
+    site_open = 0x0061,
+    site_bind = 0x007C,
+    site_get = 0x008B,
+    site_work = 0x0095,
+    site_build = 0x00B3,
+    site_store = 0x00BF,
+    site_put = 0x00CE,
+};
+
+constexpr PromptFormat answer_format = {2, 0x00, {item_type_text}};
+
+Text answer;
+Text work;
+RecordField filter_field;
+RecordField rest_field;
+
+void ask() {
+    Text* const variables[] = {&answer};
+    input_answer(literal("Do you wish to continue"), answer_format, variables);
+}
+
+void open_target() { open_record_file(literal("qbasic.exe"), target_file, record_length); }
+
+void bind_target() {
+    const FieldBinding bindings[] = {{5, &filter_field}, {11, &rest_field}};
+    bind_fields(target_file, bindings, 2);
+}
+
+void read_target() { get_record(target_file, target_record); }
+void write_target() { put_record(target_file, target_record); }
+void copy_filter() { text_assign(work, field_text(filter_field)); }
+
+void build_replacement() {
+    TextView zero = text_chr(0);
+    TextView pattern = text_concat(text_concat(literal("*.*"), zero), zero);
+    text_assign(work, pattern);
+}
+
+void store_replacement() { field_store(filter_field, view(work)); }
+
+void print(const char* line) { print_line(literal(line)); }
+
+}  // namespace
+
+void patch_clear_variables() {
+    text_clear(answer);
+    text_clear(work);
+    field_clear(filter_field);
+    field_clear(rest_field);
+}
+
+void patch_procedure() {
+    clear_screen();
+    print("You should have saved QBASIC.EXE, possibly as QBASIC.SAV.");
+    print("If you have, press Y and enter to continue, any other key to abort.");
+    call_at(site_input, ask);
+
+    if (!text_equal(view(answer), literal("Y")) && !text_equal(view(answer), literal("y")))
+        end_program(0);
+
+    call_at(site_open, open_target);
+    call_at(site_bind, bind_target);
+    call_at(site_get, read_target);
+    call_at(site_work, copy_filter);
+
+    if (text_equal(view(work), literal("*.TXT"))) {
+        call_at(site_build, build_replacement);
+        call_at(site_store, store_replacement);
+        call_at(site_put, write_target);
+        clear_screen();
+        print("The patch was successful, QBASIC.EXE was changed.");
+        end_program(0);
+    }
+
+    clear_screen();
+    print("QBASIC.EXE did not contain the expected *. TXT in the right place.");
+    print("QBASIC.EXE must be from DOS 6.0 and should be 194,309 bytes long.");
+    print("The effort was aborted, no change was made.");
+    end_program(1);
+}
+
+const Program patch_program = {record_files_start, patch_clear_variables, patch_procedure};

@@ -1,0 +1,202 @@
+// The modelled DOS (INT 21h): dispatch by area, the process and console
+// services, and the standard handles.
+#include "platform/virtual/machine.h"
+
+namespace virt {
+
+namespace {
+
+// Device information words, as DOS gives them.
+constexpr uint16_t info_console = 0x80D3;
+constexpr uint16_t info_null = 0x8084;
+constexpr uint16_t info_file_on_c = 0x0002;
+
+void console_output(Machine& m, uint8_t ch) {
+    const Handle& out = m.handles[1];
+    switch (out.kind) {
+    case HandleKind::console:
+        m.teletype(ch);
+        break;
+    case HandleKind::file:
+        m.write_stdout(ch);
+        break;
+    default:
+        break;
+    }
+}
+
+// A key for DOS's character input: an extended key gives 00h, then its scan.
+uint8_t console_key(Machine& m) {
+    if (m.pending_scan >= 0) {
+        uint8_t scan = uint8_t(m.pending_scan);
+        m.pending_scan = -1;
+        return scan;
+    }
+    uint16_t w = m.take_key();
+    uint8_t ch = uint8_t(w);
+    if (ch == 0x00 || ch == 0xE0) {
+        if (w == 0x0000) return 0x00;  // Ctrl-Break
+        m.pending_scan = w >> 8;
+        return 0x00;
+    }
+    return ch;
+}
+
+bool standard_handle(Machine& m, uint16_t h) {
+    return h < m.handles.size() && m.handles[h].kind != HandleKind::disk_file &&
+           m.handles[h].kind != HandleKind::closed;
+}
+
+void standard_write(Machine& m, pc::Regs& r) {
+    const uint8_t* p = m.at(r.ds, r.dx);
+    const Handle& h = m.handles[r.bx];
+    for (uint16_t i = 0; i < r.cx; ++i) {
+        if (h.kind == HandleKind::console) m.teletype(p[i]);
+        else if (h.kind == HandleKind::file && r.bx == 1) m.write_stdout(p[i]);
+    }
+    dos_ok(r);
+    r.ax = r.cx;
+}
+
+void standard_read(Machine& m, pc::Regs& r) {
+    uint8_t* p = m.at(r.ds, r.dx);
+    const Handle& h = m.handles[r.bx];
+    uint16_t n = 0;
+    if (h.kind == HandleKind::file && r.bx == 0) {
+        uint8_t byte;
+        while (n < r.cx && m.read_stdin(byte)) p[n++] = byte;
+    } else if (h.kind == HandleKind::console) {
+        // A cooked console read: characters up to and with CR, then LF.
+        while (n < r.cx) {
+            uint8_t ch = console_key(m);
+            p[n++] = ch;
+            if (ch == 0x0D) {
+                if (n < r.cx) p[n++] = 0x0A;
+                break;
+            }
+        }
+    }
+    dos_ok(r);
+    r.ax = n;
+}
+
+uint16_t standard_info(const Handle& h) {
+    switch (h.kind) {
+    case HandleKind::console:
+        return info_console;
+    case HandleKind::null_device:
+        return info_null;
+    default:
+        return info_file_on_c;
+    }
+}
+
+}  // namespace
+
+void Machine::write_stdout(uint8_t byte) {
+    if (stdout_sink) stdout_sink(byte);
+    else stdout_bytes += char(byte);
+}
+
+bool Machine::read_stdin(uint8_t& byte) {
+    if (stdin_source) return stdin_source(byte);
+    if (stdin_read >= stdin_bytes.size()) return false;
+    byte = uint8_t(stdin_bytes[stdin_read++]);
+    return true;
+}
+
+bool dos_console_service(Machine& m, pc::Regs& r) {
+    switch (r.ah) {
+    case 0x06:
+        if (r.dl != 0xFF) {
+            console_output(m, r.dl);
+            r.al = r.dl;
+            return true;
+        }
+        if (m.pending_scan < 0 && !m.key_waiting()) {
+            r.flags |= pc::zero_flag;
+            r.al = 0;
+            return true;
+        }
+        r.flags &= uint16_t(~pc::zero_flag);
+        r.al = console_key(m);
+        return true;
+    case 0x0C:
+        m.flush_keys();
+        m.pending_scan = -1;
+        if (r.al == 0x07 || r.al == 0x08 || r.al == 0x01) {
+            r.al = console_key(m);
+            if (r.al == 0x01) console_output(m, r.al);
+        } else {
+            r.al = 0;
+        }
+        return true;
+    case 0x0D:
+        ++m.disk_resets;
+        return true;
+    case 0x25:
+        m.memory[r.al * 4 + 0] = uint8_t(r.dx);
+        m.memory[r.al * 4 + 1] = uint8_t(r.dx >> 8);
+        m.memory[r.al * 4 + 2] = uint8_t(r.ds);
+        m.memory[r.al * 4 + 3] = uint8_t(r.ds >> 8);
+        return true;
+    case 0x30:
+        if (m.dos_major < 2) return true;  // DOS 1 has no such call: AL stays 0
+        r.al = m.dos_major;
+        r.ah = m.dos_minor;
+        r.bx = 0xFF00;
+        r.cx = 0;
+        return true;
+    case 0x33:
+        if (r.al == 0x00) r.dl = m.break_flag;
+        else if (r.al == 0x01) m.break_flag = r.dl & 1;
+        return true;
+    case 0x35: {
+        pc::FarPtr v = m.vector(r.al);
+        r.es = v.segment;
+        r.bx = v.offset;
+        return true;
+    }
+    case 0x3F:
+        if (!standard_handle(m, r.bx)) return false;
+        standard_read(m, r);
+        return true;
+    case 0x40:
+        if (!standard_handle(m, r.bx)) return false;
+        standard_write(m, r);
+        return true;
+    case 0x44:
+        if (r.al != 0x00 || !standard_handle(m, r.bx)) return false;
+        dos_ok(r);
+        r.dx = standard_info(m.handles[r.bx]);
+        r.ax = r.dx;
+        return true;
+    case 0x4C:
+        throw Terminated{r.al, false};
+    case 0x59:
+        if (m.dos_major < 3) return true;
+        r.ax = m.extended_error;
+        r.bh = 0;
+        r.bl = 1;
+        r.ch = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void dos_service(Machine& m, pc::Regs& r) {
+    bool handle_call = r.ah == 0x3E || r.ah == 0x3F || r.ah == 0x40 || r.ah == 0x42 || r.ah == 0x44;
+    if (r.ah > 0x0C && r.ah != 0x59 && !(handle_call && standard_handle(m, r.bx))) {
+        CriticalFault fault;
+        if (m.take_critical_fault(0x21, r.ah, fault)) {
+            m.extended_error = fault.extended_error ? fault.extended_error : uint16_t(0x13 + fault.code);
+            m.raise_critical(fault);  // returns only when the program answered "ignore"
+        }
+    }
+    if (dos_console_service(m, r)) return;
+    if (dos_file_service(m, r)) return;
+    dos_fail(r, 0x01);  // invalid function
+}
+
+}  // namespace virt

@@ -1,0 +1,128 @@
+// The modelled BIOS keyboard (INT 16h): a buffer of key words (scan code
+// in the high byte, character in the low byte), at most 15 as on a PC.
+#include "platform/virtual/machine.h"
+
+namespace virt {
+
+namespace {
+
+constexpr size_t buffer_capacity = 15;
+
+// Keys that only the enhanced functions 10h and 11h deliver: F11 and F12
+// with their modifiers, and the grey keys (character E0h).
+bool enhanced_only(uint16_t word) {
+    uint8_t scan = uint8_t(word >> 8), ch = uint8_t(word);
+    if (scan >= 0x85 && scan <= 0x8C) return true;
+    if (ch == 0xE0 && scan != 0) return true;
+    return false;
+}
+
+// What function 00h/01h make of a grey key: the 84-key code.
+uint16_t basic_word(uint16_t word) {
+    if ((word & 0xFF) == 0xE0 && (word >> 8)) return uint16_t(word & 0xFF00);
+    return word;
+}
+
+}  // namespace
+
+void Machine::type_ahead(std::initializer_list<uint16_t> words) {
+    for (uint16_t w : words)
+        if (key_buffer.size() < buffer_capacity) key_buffer.push_back(w);
+}
+
+void Machine::type_later(std::initializer_list<uint16_t> words) {
+    for (uint16_t w : words) later_keys.push_back(w);
+}
+
+void Machine::type_ahead_text(const std::string& text) {
+    for (unsigned char c : text)
+        if (key_buffer.size() < buffer_capacity) key_buffer.push_back(ascii_key_word(c));
+}
+
+void Machine::type_later_text(const std::string& text) {
+    for (unsigned char c : text) later_keys.push_back(ascii_key_word(c));
+}
+
+bool Machine::key_waiting() {
+    if (key_buffer.empty() && poll_keys) poll_keys(*this, false);
+    return !key_buffer.empty();
+}
+
+uint16_t Machine::take_key() {
+    if (key_buffer.empty() && !later_keys.empty()) {
+        key_buffer.push_back(later_keys.front());
+        later_keys.pop_front();
+    }
+    while (key_buffer.empty()) {
+        if (!poll_keys) throw KeyboardExhausted{};
+        poll_keys(*this, true);
+    }
+    uint16_t w = key_buffer.front();
+    key_buffer.pop_front();
+    return w;
+}
+
+void Machine::flush_keys() { key_buffer.clear(); }
+
+// The key word a PC keyboard gives for a plain ASCII character.
+uint16_t ascii_key_word(uint8_t c) {
+    static const uint8_t letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    uint8_t scan = 0;
+    if (c >= 'a' && c <= 'z') scan = letter_scan[c - 'a'];
+    else if (c >= 'A' && c <= 'Z') scan = letter_scan[c - 'A'];
+    else if (c >= 1 && c <= 26) scan = letter_scan[c - 1];
+    else if (c >= '1' && c <= '9') scan = uint8_t(0x02 + (c - '1'));
+    else if (c == '0') scan = 0x0B;
+    else if (c == ' ') scan = 0x39;
+    else if (c == 0x1B) scan = 0x01;
+    if (c == 0x0D) scan = 0x1C;
+    if (c == 0x08) scan = 0x0E;
+    if (c == 0x09) scan = 0x0F;
+    return uint16_t(scan << 8 | c);
+}
+
+void keyboard_service(Machine& m, pc::Regs& r) {
+    bool enhanced = m.enhanced_keyboard;
+    switch (r.ah) {
+    case 0x00:
+    case 0x10: {
+        bool basic = r.ah == 0x00;
+        if (!basic && !enhanced) return;
+        for (;;) {
+            uint16_t w = m.take_key();
+            if (basic && enhanced_only(w) && (w & 0xFF) != 0xE0) continue;
+            r.ax = basic ? basic_word(w) : w;
+            return;
+        }
+    }
+    case 0x01:
+    case 0x11: {
+        bool basic = r.ah == 0x01;
+        if (!basic && !enhanced) return;
+        while (basic && m.key_waiting() && enhanced_only(m.key_buffer.front()) &&
+               (m.key_buffer.front() & 0xFF) != 0xE0)
+            m.key_buffer.pop_front();
+        if (!m.key_waiting()) {
+            r.flags |= pc::zero_flag;
+            return;
+        }
+        r.flags &= uint16_t(~pc::zero_flag);
+        r.ax = basic ? basic_word(m.key_buffer.front()) : m.key_buffer.front();
+        return;
+    }
+    case 0x05:
+        if (m.key_buffer.size() >= buffer_capacity) {
+            r.al = 1;
+            return;
+        }
+        m.key_buffer.push_back(r.cx);
+        r.al = 0;
+        return;
+    default:
+        return;
+    }
+}
+
+}  // namespace virt

@@ -1,0 +1,203 @@
+#include "platform/virtual/machine.h"
+
+#include <stdexcept>
+
+namespace virt {
+
+namespace {
+
+Machine* running = nullptr;
+
+// Far addresses handed out for program buffers: one segment each, valid
+// for the next interrupt call.
+constexpr uint16_t window_base = 0xE000;
+// Where DOS's own handlers for the vectors the program takes over live.
+constexpr uint16_t dos_handler_segment = 0x0070;
+// The program's trap stubs, in its own segment.
+constexpr uint16_t stub_offset = 0x0F00;
+
+}  // namespace
+
+Machine& current() {
+    if (!running) throw std::logic_error("no machine is running");
+    return *running;
+}
+
+Machine::Machine() : memory(1 << 20, 0) {
+    for (int v = 0; v < 256; ++v) {
+        memory[v * 4 + 0] = uint8_t(v * 4);
+        memory[v * 4 + 2] = uint8_t(dos_handler_segment);
+    }
+    handles.resize(20);
+    for (int h = 0; h < 5; ++h) handles[h].kind = HandleKind::console;
+    set_display(Adapter::vga, 3, 25);
+    set_cursor_shape(0x06, 0x07);
+}
+
+Machine::~Machine() {
+    if (running == this) running = nullptr;
+}
+
+void Machine::redirect_stdin(std::string bytes) {
+    handles[0].kind = HandleKind::file;
+    stdin_bytes = std::move(bytes);
+    stdin_read = 0;
+}
+
+void Machine::redirect_stdout() { handles[1].kind = HandleKind::file; }
+
+void Machine::connect(uint16_t handle, HandleKind kind) { handles.at(handle).kind = kind; }
+
+int Machine::run(const std::function<void()>& f) {
+    running = this;
+    bda_store16(0x96, enhanced_keyboard ? 0x10 : 0x00);
+    try {
+        f();
+    } catch (const Terminated& t) {
+        running = nullptr;
+        terminated_by_int20 = t.through_int20;
+        return t.exit_code;
+    } catch (...) {
+        running = nullptr;
+        throw;
+    }
+    running = nullptr;
+    throw std::logic_error("the program returned without terminating");
+}
+
+std::vector<Call> Machine::calls_of(uint8_t v) const {
+    std::vector<Call> out;
+    for (const Call& c : calls)
+        if (c.vector == v) out.push_back(c);
+    return out;
+}
+
+size_t Machine::count_calls(uint8_t v, uint8_t ah) const {
+    size_t n = 0;
+    for (const Call& c : calls) n += c.vector == v && c.ah == ah;
+    return n;
+}
+
+pc::FarPtr Machine::vector(uint8_t n) const {
+    uint16_t off = uint16_t(memory[n * 4] | memory[n * 4 + 1] << 8);
+    uint16_t seg = uint16_t(memory[n * 4 + 2] | memory[n * 4 + 3] << 8);
+    return {seg, off};
+}
+
+pc::FarPtr Machine::dos_vector(uint8_t n) const { return {dos_handler_segment, uint16_t(n * 4)}; }
+
+uint8_t* Machine::at(uint16_t segment, uint16_t offset) {
+    if (segment >= window_base && segment < window_base + windows_.size())
+        return const_cast<uint8_t*>(windows_[segment - window_base].host) + offset;
+    return &memory[(uint32_t(segment) * 16 + offset) & 0xFFFFF];
+}
+
+uint8_t* Machine::window(const void* p, pc::FarPtr& far) {
+    windows_.push_back({static_cast<const uint8_t*>(p)});
+    far = {uint16_t(window_base + windows_.size() - 1), 0};
+    return const_cast<uint8_t*>(windows_.back().host);
+}
+
+void Machine::clear_windows() { windows_.clear(); }
+
+void Machine::bda_store16(uint16_t offset, uint16_t v) {
+    memory[0x400 + offset] = uint8_t(v);
+    memory[0x401 + offset] = uint8_t(v >> 8);
+}
+uint16_t Machine::bda16(uint16_t offset) const {
+    return uint16_t(memory[0x400 + offset] | memory[0x401 + offset] << 8);
+}
+uint8_t Machine::bda8(uint16_t offset) const { return memory[0x400 + offset]; }
+
+bool Machine::take_critical_fault(uint8_t v, uint8_t ah, CriticalFault& out) {
+    for (auto it = critical_faults.begin(); it != critical_faults.end(); ++it) {
+        if (it->vector != v || it->ah != ah) continue;
+        if (it->skip > 0) {
+            --it->skip;
+            return false;
+        }
+        out = *it;
+        critical_faults.erase(it);
+        return true;
+    }
+    return false;
+}
+
+uint8_t Machine::raise_critical(const CriticalFault& fault) {
+    pc::FarPtr handler = vector(0x24);
+    pc::FarPtr stub = pc::trap_stub(pc::Trap::critical_error);
+    if (handler.segment != stub.segment || handler.offset != stub.offset) {
+        // DOS's own handler: the user answers Abort, which ends the program.
+        throw Terminated{0, false};
+    }
+    if (pc::critical_error_nested()) return 0;
+    pc::CriticalError e{};
+    e.ah = uint8_t((fault.disk ? 0x00 : 0x80) | 0x38 | (fault.writing ? 1 : 0));
+    e.code = fault.code;
+    e.device_attribute = fault.device_attribute;
+    pc::critical_error(e);
+}
+
+}  // namespace virt
+
+// ---- The seam, on the modelled PC ----
+
+namespace pc {
+
+void intcall(uint8_t vector, Regs& r) {
+    virt::Machine& m = virt::current();
+    m.calls.push_back({vector, r.ah, r.al});
+    struct WindowsCleared {
+        virt::Machine& m;
+        ~WindowsCleared() { m.clear_windows(); }
+    } cleared{m};
+    switch (vector) {
+    case 0x10:
+        virt::video_service(m, r);
+        break;
+    case 0x16:
+        virt::keyboard_service(m, r);
+        break;
+    case 0x20:
+        throw virt::Terminated{0, true};
+    case 0x21:
+        virt::dos_service(m, r);
+        break;
+    default:
+        break;
+    }
+}
+
+uint8_t far_load8(uint16_t segment, uint16_t offset) { return *virt::current().at(segment, offset); }
+
+uint16_t far_load16(uint16_t segment, uint16_t offset) {
+    virt::Machine& m = virt::current();
+    return uint16_t(*m.at(segment, offset) | *m.at(segment, uint16_t(offset + 1)) << 8);
+}
+
+void far_store8(uint16_t segment, uint16_t offset, uint8_t value) {
+    virt::Machine& m = virt::current();
+    if (segment == 0xB800 || segment == 0xB000) ++m.cell_stores;
+    *m.at(segment, offset) = value;
+}
+
+void far_store16(uint16_t segment, uint16_t offset, uint16_t value) {
+    virt::Machine& m = virt::current();
+    if (segment == 0xB800 || segment == 0xB000) ++m.cell_stores;
+    *m.at(segment, offset) = uint8_t(value);
+    *m.at(segment, uint16_t(offset + 1)) = uint8_t(value >> 8);
+}
+
+FarPtr far_address(const void* p) {
+    FarPtr far;
+    virt::current().window(p, far);
+    return far;
+}
+
+FarPtr trap_stub(Trap trap) {
+    return {virt::current().psp_segment, uint16_t(virt::stub_offset + uint8_t(trap))};
+}
+
+uint16_t load_segment() { return uint16_t(virt::current().psp_segment + 0x10); }
+
+}  // namespace pc

@@ -1,0 +1,176 @@
+// The modelled PC: memory, the BIOS and DOS services the program uses, a
+// call trace and fault injection. A test builds a fresh Machine, sets its
+// start state, runs the program on it and reads the outcome.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/virtual/drive.h"
+
+namespace virt {
+
+enum class Adapter : uint8_t { mda, cga, ega, vga };
+
+// What a standard handle is connected to at start.
+enum class HandleKind : uint8_t { closed, console, file, null_device, disk_file };
+
+struct Handle {
+    HandleKind kind = HandleKind::closed;
+    int open_file = -1;  // disk_file: the drive's open-file index
+};
+
+// One interrupt call as the trace records it.
+struct Call {
+    uint8_t vector;
+    uint8_t ah;
+    uint8_t al;
+    bool operator==(const Call&) const = default;
+};
+
+// Thrown by the terminate services: the run is over.
+struct Terminated {
+    uint8_t exit_code;
+    bool through_int20;
+};
+
+// Thrown when the program waits for a key that the test never types.
+struct KeyboardExhausted {};
+
+// A critical error that DOS raises on a chosen call.
+struct CriticalFault {
+    uint8_t vector = 0x21;
+    uint8_t ah;              // the DOS function that meets the error
+    uint8_t code;            // DI low byte: 0 write-protect, 2 not ready, ...
+    bool disk = true;        // AH bit 7 clear; else a character device
+    uint16_t device_attribute = 0x8000;
+    int skip = 0;            // calls of that function to let pass first
+    bool writing = false;    // AH bit 0
+    uint16_t extended_error = 0;  // what 59h gives afterwards; 0: 13h + code
+};
+
+// The key word of a plain ASCII character (scan code and character).
+uint16_t ascii_key_word(uint8_t c);
+
+class Machine {
+public:
+    Machine();
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // ---- Start state, set by the test before run ----
+    void set_display(Adapter adapter, uint8_t mode, uint8_t rows = 25);
+    void set_cursor(uint8_t row, uint8_t col);  // from 0, page 0
+    void set_cursor_shape(uint8_t start, uint8_t end);
+    uint8_t dos_major = 6, dos_minor = 22;
+    void redirect_stdin(std::string bytes);  // handle 0 becomes a file
+    void redirect_stdout();                  // handle 1 becomes a file
+    void connect(uint16_t handle, HandleKind kind);
+    uint16_t psp_segment = 0x1000;
+    uint8_t break_flag = 1;
+    bool enhanced_keyboard = true;
+
+    // ---- Keyboard ----
+    void type_ahead(std::initializer_list<uint16_t> key_words);  // already in the buffer
+    void type_later(std::initializer_list<uint16_t> key_words);  // one by one, as the program waits
+    void type_ahead_text(const std::string& text);
+    void type_later_text(const std::string& text);
+
+    // ---- Faults ----
+    std::vector<CriticalFault> critical_faults;
+
+    // ---- Running ----
+    // Runs f on this machine until it terminates; gives the exit code.
+    int run(const std::function<void()>& f);
+    bool terminated_by_int20 = false;
+
+    // ---- Reading the outcome ----
+    std::vector<Call> calls;
+    std::vector<Call> calls_of(uint8_t vector) const;
+    size_t count_calls(uint8_t vector, uint8_t ah) const;
+    std::string stdout_bytes;            // what went to a redirected handle 1
+    std::string stdin_bytes;
+    size_t stdin_read = 0;
+    int beeps = 0;                       // BEL written to the console
+    uint16_t cell(int row, int col) const;  // from 1, on the active page: attribute << 8 | char
+    std::string row_text(int row) const;    // from 1, trailing blanks removed
+    int cell_stores = 0;                 // stores into screen memory by the program
+    uint8_t video_mode() const;
+    uint8_t columns() const;
+    uint8_t rows() const;
+    uint8_t active_page() const;
+    uint8_t cursor_row() const;  // BIOS cursor of the active page, from 0
+    uint8_t cursor_col() const;
+    uint16_t cursor_shape() const;  // start << 8 | end
+    int palette_loads = 0;
+    int mode_sets = 0;
+    int disk_resets = 0;
+    pc::FarPtr vector(uint8_t n) const;
+    pc::FarPtr dos_vector(uint8_t n) const;  // what DOS had there before the run
+
+    // ---- Inside: used by the services ----
+    std::vector<uint8_t> memory;  // 1 MB
+    Adapter adapter = Adapter::vga;
+    uint8_t rows_count = 25;
+    std::vector<Handle> handles;
+    Drive drive;
+    std::deque<uint16_t> key_buffer;  // the BIOS buffer: at most 15 words
+    std::deque<uint16_t> later_keys;
+    int pending_scan = -1;  // second byte of an extended key for DOS reads
+    uint16_t extended_error = 0;  // what 59h reports: the last failure
+
+    // Real parts plugged in (the host machine); unset on the modelled PC.
+    // poll_keys puts key words into key_buffer; wait says whether it may block.
+    std::function<void(Machine&, bool wait)> poll_keys;
+    std::function<bool(uint8_t&)> stdin_source;  // false at the end
+    std::function<void(uint8_t)> stdout_sink;
+    void write_stdout(uint8_t byte);
+    bool read_stdin(uint8_t& byte);
+
+    uint8_t* at(uint16_t segment, uint16_t offset);  // far memory, windows first
+    uint8_t* window(const void* p, pc::FarPtr& far);
+    void clear_windows();
+    uint16_t text_segment() const;
+    uint16_t page_size() const;
+    void bda_store16(uint16_t offset, uint16_t v);
+    uint16_t bda16(uint16_t offset) const;
+    uint8_t bda8(uint16_t offset) const;
+    void teletype(uint8_t ch);  // DOS console output at the BIOS cursor
+    bool key_waiting();        // a word in the BIOS buffer (polls first)
+    uint16_t take_key();       // waits: the buffer, else the next later key
+    void flush_keys();         // empties the BIOS buffer
+    // Raises the critical error through the installed 24h vector; returns
+    // DOS's answer (0 ignore) when the program's handler came back.
+    uint8_t raise_critical(const CriticalFault& fault);
+    bool take_critical_fault(uint8_t vector, uint8_t ah, CriticalFault& out);
+
+private:
+    struct WindowEntry {
+        const uint8_t* host;
+    };
+    std::vector<WindowEntry> windows_;
+};
+
+// The machine the current run is on.
+Machine& current();
+
+// Handlers by area (one file each).
+void video_service(Machine& m, pc::Regs& r);
+void keyboard_service(Machine& m, pc::Regs& r);
+void dos_service(Machine& m, pc::Regs& r);
+bool dos_console_service(Machine& m, pc::Regs& r);  // false: not a console or process call
+bool dos_file_service(Machine& m, pc::Regs& r);     // false: not a file call
+
+// DOS error on return: carry set, AX = code.
+inline void dos_fail(pc::Regs& r, uint16_t code) {
+    r.flags |= pc::carry_flag;
+    r.ax = code;
+}
+inline void dos_ok(pc::Regs& r) { r.flags &= uint16_t(~pc::carry_flag); }
+
+}  // namespace virt

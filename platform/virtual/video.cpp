@@ -1,0 +1,243 @@
+// The modelled video BIOS (INT 10h): modes, pages, the cursor, scrolling,
+// character writes and the adapter queries. Its state lives in the BIOS
+// data area and in screen memory, as on a PC.
+#include "platform/virtual/machine.h"
+
+namespace virt {
+
+namespace {
+
+bool text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
+
+uint8_t mode_columns(uint8_t mode) {
+    switch (mode) {
+    case 0x00: case 0x01: case 0x04: case 0x05: case 0x0D: case 0x13:
+        return 40;
+    default:
+        return 80;
+    }
+}
+
+bool mode_supported(Adapter a, uint8_t mode) {
+    switch (a) {
+    case Adapter::mda:
+        return mode == 7;
+    case Adapter::cga:
+        return mode <= 6;
+    case Adapter::ega:
+        return mode <= 7 || (mode >= 0x0D && mode <= 0x10);
+    case Adapter::vga:
+        return mode <= 7 || (mode >= 0x0D && mode <= 0x13);
+    }
+    return false;
+}
+
+bool ega_or_vga(Adapter a) { return a == Adapter::ega || a == Adapter::vga; }
+
+void scroll_up(Machine& m, uint8_t lines, uint8_t attribute, int top, int left, int bottom, int right) {
+    int cols = m.columns();
+    if (right >= cols) right = cols - 1;
+    if (bottom >= m.rows()) bottom = m.rows() - 1;
+    if (top > bottom || left > right) return;
+    int height = bottom - top + 1;
+    if (lines == 0 || lines >= height) lines = 0;
+    uint16_t seg = m.text_segment();
+    uint16_t base = m.bda16(0x4E);
+    auto cell = [&](int row, int col) { return m.at(seg, uint16_t(base + 2 * (row * cols + col))); };
+    for (int row = top; row <= bottom; ++row) {
+        int from = row + lines;
+        for (int col = left; col <= right; ++col) {
+            uint8_t* to = cell(row, col);
+            if (lines != 0 && from <= bottom) {
+                uint8_t* src = cell(from, col);
+                to[0] = src[0];
+                to[1] = src[1];
+            } else {
+                to[0] = ' ';
+                to[1] = attribute;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void Machine::set_display(Adapter a, uint8_t mode, uint8_t rows) {
+    adapter = a;
+    memory[0x449] = mode;
+    bda_store16(0x4A, mode_columns(mode));
+    rows_count = rows;
+    memory[0x484] = uint8_t(rows - 1);
+    bda_store16(0x4C, page_size());
+    bda_store16(0x4E, 0);
+    memory[0x462] = 0;
+    for (int p = 0; p < 8; ++p) bda_store16(uint16_t(0x50 + 2 * p), 0);
+    bda_store16(0x63, mode == 7 ? 0x3B4 : 0x3D4);
+    uint16_t shape = mode == 7 ? 0x0B0C : 0x0607;
+    memory[0x461] = uint8_t(shape >> 8);
+    memory[0x460] = uint8_t(shape);
+    for (uint32_t i = 0; i < 0x8000; i += 2) {
+        uint32_t at = uint32_t(text_segment()) * 16 + i;
+        memory[at] = ' ';
+        memory[at + 1] = 0x07;
+    }
+}
+
+void Machine::set_cursor(uint8_t row, uint8_t col) {
+    memory[0x450 + 2 * bda8(0x62)] = col;
+    memory[0x451 + 2 * bda8(0x62)] = row;
+}
+
+void Machine::set_cursor_shape(uint8_t start, uint8_t end) {
+    memory[0x461] = start;
+    memory[0x460] = end;
+}
+
+uint16_t Machine::text_segment() const { return video_mode() == 7 ? 0xB000 : 0xB800; }
+
+uint16_t Machine::page_size() const {
+    int cols = columns();
+    if (rows() == 25) return cols == 40 ? 0x0800 : 0x1000;
+    return uint16_t(rows() * cols * 2 + 256);
+}
+
+uint8_t Machine::video_mode() const { return bda8(0x49); }
+uint8_t Machine::columns() const { return uint8_t(bda16(0x4A)); }
+uint8_t Machine::rows() const { return rows_count; }
+uint8_t Machine::active_page() const { return bda8(0x62); }
+uint8_t Machine::cursor_row() const { return bda8(uint16_t(0x51 + 2 * active_page())); }
+uint8_t Machine::cursor_col() const { return bda8(uint16_t(0x50 + 2 * active_page())); }
+uint16_t Machine::cursor_shape() const { return uint16_t(bda8(0x61) << 8 | bda8(0x60)); }
+
+uint16_t Machine::cell(int row, int col) const {
+    uint32_t at = uint32_t(text_segment()) * 16 + bda16(0x4E) + 2 * ((row - 1) * columns() + (col - 1));
+    return uint16_t(memory[at + 1] << 8 | memory[at]);
+}
+
+std::string Machine::row_text(int row) const {
+    std::string s;
+    for (int col = 1; col <= columns(); ++col) s += char(cell(row, col) & 0xFF);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// DOS console output: at the BIOS cursor of the active page, scrolling the
+// whole screen when a line feed meets its last row.
+void Machine::teletype(uint8_t ch) {
+    uint8_t page = active_page();
+    uint8_t row = cursor_row(), col = cursor_col();
+    int cols = columns(), last = rows() - 1;
+    auto line_feed = [&] {
+        if (row < last) {
+            ++row;
+        } else {
+            uint8_t attribute = *at(text_segment(), uint16_t(bda16(0x4E) + 2 * (row * cols + col) + 1));
+            scroll_up(*this, 1, attribute, 0, 0, last, cols - 1);
+        }
+    };
+    switch (ch) {
+    case 0x07:
+        ++beeps;
+        return;
+    case 0x08:
+        if (col > 0) --col;
+        break;
+    case 0x0A:
+        line_feed();
+        break;
+    case 0x0D:
+        col = 0;
+        break;
+    default:
+        *at(text_segment(), uint16_t(bda16(0x4E) + 2 * (row * cols + col))) = ch;
+        if (++col >= cols) {
+            col = 0;
+            line_feed();
+        }
+        break;
+    }
+    memory[0x450 + 2 * page] = col;
+    memory[0x451 + 2 * page] = row;
+}
+
+void video_service(Machine& m, pc::Regs& r) {
+    switch (r.ah) {
+    case 0x00: {
+        uint8_t mode = r.al & 0x7F;
+        if (!mode_supported(m.adapter, mode)) return;
+        bool clear = !(r.al & 0x80);
+        std::vector<uint8_t> keep;
+        if (!clear) keep.assign(m.memory.begin() + 0xB0000, m.memory.begin() + 0xC0000);
+        m.set_display(m.adapter, mode, 25);
+        if (!clear) std::copy(keep.begin(), keep.end(), m.memory.begin() + 0xB0000);
+        ++m.mode_sets;
+        return;
+    }
+    case 0x01:
+        m.set_cursor_shape(r.ch, r.cl);
+        return;
+    case 0x02:
+        m.memory[0x450 + 2 * (r.bh & 7)] = r.dl;
+        m.memory[0x451 + 2 * (r.bh & 7)] = r.dh;
+        return;
+    case 0x03:
+        r.dl = m.bda8(uint16_t(0x50 + 2 * (r.bh & 7)));
+        r.dh = m.bda8(uint16_t(0x51 + 2 * (r.bh & 7)));
+        r.ch = m.bda8(0x61);
+        r.cl = m.bda8(0x60);
+        return;
+    case 0x05: {
+        uint8_t limit = (m.adapter == Adapter::cga && m.columns() == 80) ? 4 : 8;
+        if (r.al >= limit || (m.adapter == Adapter::mda)) return;
+        m.memory[0x462] = r.al;
+        m.bda_store16(0x4E, uint16_t(r.al * m.page_size()));
+        return;
+    }
+    case 0x06:
+        scroll_up(m, r.al, r.bh, r.ch, r.cl, r.dh, r.dl);
+        return;
+    case 0x09: {
+        uint8_t page = r.bh & 7;
+        int row = m.bda8(uint16_t(0x51 + 2 * page)), col = m.bda8(uint16_t(0x50 + 2 * page));
+        int cols = m.columns();
+        uint16_t base = uint16_t(page * m.page_size());
+        for (int i = 0; i < r.cx && row * cols + col + i < cols * m.rows(); ++i) {
+            uint8_t* cell = m.at(m.text_segment(), uint16_t(base + 2 * (row * cols + col + i)));
+            cell[0] = r.al;
+            cell[1] = r.bl;
+        }
+        return;
+    }
+    case 0x0F:
+        r.al = m.video_mode();
+        r.ah = m.columns();
+        r.bh = m.active_page();
+        return;
+    case 0x10:
+        if (r.al == 0x02 && ega_or_vga(m.adapter)) ++m.palette_loads;
+        return;
+    case 0x11:
+        if (r.al == 0x30 && ega_or_vga(m.adapter)) {
+            r.cx = m.adapter == Adapter::vga ? 16 : 14;
+            r.dl = uint8_t(m.rows() - 1);
+        }
+        return;
+    case 0x12:
+        if (r.bl == 0x10 && ega_or_vga(m.adapter)) {
+            r.bh = m.video_mode() == 7 ? 1 : 0;
+            r.bl = 3;
+            r.cx = 0x0009;
+        }
+        return;
+    case 0x1A:
+        if (r.al == 0x00 && m.adapter == Adapter::vga) {
+            r.al = 0x1A;
+            r.bx = m.video_mode() == 7 ? 0x0007 : 0x0008;
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+}  // namespace virt

@@ -1,0 +1,60 @@
+// The handlers behind the machine's trap stubs: the critical-error handler
+// and the divide-error and overflow traps.
+#include "platform/pc.h"
+#include "platform/services.h"
+#include "runtime/program.h"
+#include "runtime/run_error.h"
+
+namespace {
+
+bool resetting_disks;
+
+struct CriticalVerdict {
+    uint8_t code;
+    uint8_t disk_error;
+    uint8_t device_error;
+};
+
+constexpr CriticalVerdict verdicts[] = {
+    {0x00, error_permission_denied, error_permission_denied},  // write-protected
+    {0x01, error_device_unavailable, error_device_unavailable},  // unknown unit
+    {0x02, error_disk_not_ready, error_device_timeout},        // not ready
+    {0x07, error_disk_media, error_device_io},                 // unknown media
+    {0x09, error_out_of_paper, error_out_of_paper},
+    {0x0A, error_device_fault, error_device_fault},            // write fault
+};
+
+uint8_t run_error_for(uint8_t code, bool disk) {
+    for (const CriticalVerdict& v : verdicts)
+        if (v.code == code) return disk ? v.disk_error : v.device_error;
+    return error_device_io;
+}
+
+}  // namespace
+
+bool pc::critical_error_nested() { return resetting_disks; }
+
+void pc::critical_error(const CriticalError& error) {
+    // AH bit 7 marks an error that is not a disk error; a block device
+    // (attribute bit 7 of the low byte) still counts as a disk.
+    bool disk = !(error.ah & 0x80) || (error.device_attribute & 0x0080);
+    if (error.code == 0x00) {
+        resetting_disks = true;
+        dos_disk_reset();
+        resetting_disks = false;
+    }
+    bool sharing = false;
+    if (dos_major_version() >= 3) {
+        uint16_t extended = dos_extended_error();
+        sharing = extended == 32 || extended == 33;
+    }
+    call_release_hook();
+    raise_run_error(sharing ? error_permission_denied : run_error_for(error.code, disk));
+}
+
+void pc::processor_trap(Trap trap) {
+    if (trap == Trap::divide_error) raise_run_error(error_division_by_zero);
+    // An overflow inside an operation the procedure called is that
+    // operation's failure; in the procedure's own code it is an overflow.
+    raise_run_error(call_site() != 0 ? error_illegal_function_call : error_overflow);
+}

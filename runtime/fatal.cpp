@@ -1,0 +1,94 @@
+// Raising an error, the fatal report, the key wait and the Break stop. All
+// of their output goes through DOS direct console output, one character a
+// call, so it reaches standard output whether or not that is redirected.
+#include "console/screen.h"
+#include "platform/services.h"
+#include "runtime/program.h"
+#include "runtime/run_error.h"
+
+namespace {
+
+ErrorTrap* installed_trap;
+uint16_t site;
+
+constexpr char module_name[] = "FILTMEND";
+
+void dos_write_text(TextView t) {
+    for (uint16_t i = 0; i < t.length; ++i) dos_direct_output(t.data[i]);
+}
+
+void dos_write_message(uint16_t number) {
+    TextView t;
+    if (message_text(number, t)) dos_write_text(t);
+}
+
+void dos_new_line() {
+    dos_direct_output(0x0D);
+    dos_direct_output(0x0A);
+    note_dos_new_line();
+}
+
+void dos_write_hex4(uint16_t value) {
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        uint8_t digit = uint8_t((value >> shift) & 0xF);
+        dos_direct_output(uint8_t(digit < 10 ? '0' + digit : 'A' + digit - 10));
+    }
+}
+
+// The busy pause before the key is read; volatile keeps the count.
+void pause() {
+    for (int round = 0; round < 200; ++round)
+        for (volatile int16_t n = 1000; n > 0; n = int16_t(n - 1)) {
+        }
+}
+
+}  // namespace
+
+void install_error_trap(ErrorTrap& trap) { installed_trap = &trap; }
+void empty_error_trap() { installed_trap = nullptr; }
+
+void set_call_site(uint16_t offset) { site = offset; }
+uint16_t call_site() { return site; }
+
+void raise_run_error(uint16_t number) {
+    if (ErrorTrap* trap = installed_trap) {
+        trap->error = number;
+        __builtin_longjmp(trap->jump, 1);
+    }
+    set_current_error(number);
+    report_fatal(number);
+    leave_program();
+}
+
+void report_fatal(uint16_t number) {
+    dos_new_line();
+    TextView text;
+    if (!message_text(number, text)) message_text(error_unprintable, text);
+    dos_write_text(text);
+    if (number < message_requires_dos_2_10) {
+        dos_write_message(message_in);
+        dos_write_message(message_module);
+        dos_write_text(literal(module_name));
+        dos_write_message(message_at_address);
+        dos_write_hex4(pc::load_segment());
+        dos_direct_output(':');
+        dos_write_hex4(site);
+    }
+    dos_new_line();
+}
+
+void key_wait() {
+    if (console.stdin_redirected || console.stdout_redirected) return;
+    dos_new_line();
+    dos_write_message(message_hit_any_key);
+    pause();
+    dos_flush_and_read_key();
+    dos_new_line();
+}
+
+void break_stop() {
+    dos_flush_keyboard();
+    set_current_error(message_break);
+    dos_write_message(message_break);
+    leave_program();
+}

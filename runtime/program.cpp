@@ -1,0 +1,93 @@
+#include "runtime/program.h"
+
+#include "console/screen.h"
+#include "platform/services.h"
+#include "runtime/run_error.h"
+#include "runtime/text.h"
+
+namespace {
+
+constexpr int max_end_routines = 4;
+constexpr uint8_t saved_vector_numbers[3] = {0x00, 0x04, 0x24};
+constexpr pc::Trap installed_traps[3] = {pc::Trap::divide_error, pc::Trap::overflow,
+                                         pc::Trap::critical_error};
+
+struct FrameState {
+    uint16_t current_error;
+    uint8_t exit_code;
+    uint8_t dos_major;
+    void (*end_routines[max_end_routines])();
+    uint8_t end_routine_count;
+    void (*release_hook)();
+    uint8_t saved_break;
+    pc::FarPtr saved_vectors[3];
+};
+FrameState frame;
+
+void restore_machine_state() {
+    dos_set_break(frame.saved_break);
+    for (int i = 0; i < 3; ++i) dos_set_vector(saved_vector_numbers[i], frame.saved_vectors[i]);
+}
+
+}  // namespace
+
+void program_start(const Program& program) {
+    // What a fresh load gives: no error, no trap, nothing registered.
+    frame = FrameState{};
+    empty_error_trap();
+    set_call_site(0);
+    text_reset(0xFFFF);
+    console_reset();
+
+    DosVersion version = dos_version();
+    if (version.major < 2) dos1_exit();
+    frame.dos_major = version.major;
+
+    program.start();
+
+    if (version.major == 2 && version.minor < 10) raise_run_error(message_requires_dos_2_10);
+
+    for (int i = 0; i < 3; ++i) {
+        frame.saved_vectors[i] = dos_get_vector(saved_vector_numbers[i]);
+        dos_set_vector(saved_vector_numbers[i], pc::trap_stub(installed_traps[i]));
+    }
+    console_start();
+    frame.saved_break = dos_get_break();
+    dos_set_break(0);
+
+    program.clear_variables();
+    program.main();
+    end_program(0);
+}
+
+void end_program(uint8_t exit_code) {
+    frame.current_error = 0;
+    frame.exit_code = exit_code;
+    leave_program();
+}
+
+void leave_program() {
+    // A close that fails in here raises, reports and comes back to the top
+    // of this sequence; the file is released by then, so it ends.
+    for (uint8_t i = 0; i < frame.end_routine_count; ++i) frame.end_routines[i]();
+
+    if (frame.current_error == message_requires_dos_2_10) dos_exit(1);
+    if (frame.current_error != 0) key_wait();
+    if (console.screen_ready) console_end();
+    restore_machine_state();
+    dos_exit(frame.current_error == 0 ? frame.exit_code : 1);
+}
+
+void add_end_routine(void (*routine)()) {
+    if (frame.end_routine_count < max_end_routines) frame.end_routines[frame.end_routine_count++] = routine;
+}
+
+void set_release_hook(void (*hook)()) { frame.release_hook = hook; }
+
+void call_release_hook() {
+    if (frame.release_hook) frame.release_hook();
+}
+
+uint16_t current_error() { return frame.current_error; }
+void set_current_error(uint16_t number) { frame.current_error = number; }
+uint8_t dos_major_version() { return frame.dos_major; }

@@ -1,0 +1,37 @@
+// The program frame: start, the end sequence, the Break stop.
+#pragma once
+
+#include <stdint.h>
+
+// What the program's entry hands to program_start.
+struct Program {
+    void (*start)();            // enters end routines and the release hook
+    void (*clear_variables)();  // gives the main procedure's texts the empty text
+    void (*main)();             // the main procedure; ends through end_program
+};
+
+[[noreturn]] void program_start(const Program& program);
+
+// Ends the program normally with exit code 0 or 1 (the main procedure's
+// verdict); never returns.
+[[noreturn]] void end_program(uint8_t exit_code);
+
+// Ends the program after Ctrl-C or Ctrl-Break at the prompt; never returns.
+[[noreturn]] void break_stop();
+
+// Run first by the end sequence, in the order added.
+void add_end_routine(void (*routine)());
+// Called by the critical-error handler before it raises.
+void set_release_hook(void (*hook)());
+
+// 0 while nothing has failed, else what is ending the program.
+uint16_t current_error();
+// The DOS major version found at start.
+uint8_t dos_major_version();
+
+// ---- For the run time itself ----
+[[noreturn]] void leave_program();
+void report_fatal(uint16_t number);
+void key_wait();
+void set_current_error(uint16_t number);
+void call_release_hook();

@@ -1,0 +1,309 @@
+// The program frame on the modelled PC: start, the refusal, the end
+// sequence, the fatal report, the Break stop, the traps and the
+// critical-error handler.
+#include <gtest/gtest.h>
+
+#include "console/screen.h"
+#include "platform/services.h"
+#include "runtime/program.h"
+#include "runtime/run_error.h"
+#include "tests/support/run.h"
+
+using test::run_frame;
+using test::run_main;
+using virt::Machine;
+
+namespace {
+
+// Where DOS direct output of the report lands when nothing is redirected.
+std::vector<std::string> rows(const Machine& m, int n) { return test::screen_rows(m, n); }
+
+[[noreturn]] void raise_at(uint16_t site, uint16_t number) {
+    set_call_site(site);
+    raise_run_error(number);
+}
+
+}  // namespace
+
+TEST(Frame, UnderDos1EndsSilentlyThroughInt20) {
+    Machine m;
+    m.dos_major = 1;
+    bool ran = false;
+    int code = run_main(m, [&] { ran = true; end_program(0); });
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(m.terminated_by_int20);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(m.calls.size(), 2u);  // 30h, then INT 20h
+    EXPECT_EQ(m.calls[0], (virt::Call{0x21, 0x30, 0x00}));
+    EXPECT_EQ(m.calls[1].vector, 0x20);
+}
+
+TEST(Frame, RefusesDos2Before210WithoutTouchingTheMachine) {
+    for (uint8_t minor : {0, 5, 9}) {
+        Machine m;
+        m.dos_major = 2;
+        m.dos_minor = minor;
+        m.set_cursor(3, 0);
+        bool ran = false;
+        int code = run_main(m, [&] { ran = true; end_program(0); });
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(code, 1) << "minor " << int(minor);
+        // The text sits between two line breaks, written through DOS.
+        EXPECT_EQ(m.row_text(4), "");
+        EXPECT_EQ(m.row_text(5), "Requires DOS 2.10 or later");
+        EXPECT_EQ(m.cursor_row(), 5);
+        EXPECT_EQ(m.cursor_col(), 0);
+        EXPECT_EQ(m.count_calls(0x21, 0x25), 0u);
+        EXPECT_EQ(m.count_calls(0x21, 0x33), 0u);
+        EXPECT_EQ(m.count_calls(0x21, 0x0C), 0u);  // no key wait
+        EXPECT_TRUE(m.calls_of(0x10).empty());     // the console never ran
+        EXPECT_EQ(m.break_flag, 1);
+    }
+}
+
+TEST(Frame, RunsTheMainProcedureFromDos210On) {
+    for (auto [major, minor] : {std::pair{2, 10}, {3, 30}, {6, 22}}) {
+        Machine m;
+        m.dos_major = uint8_t(major);
+        m.dos_minor = uint8_t(minor);
+        bool ran = false;
+        EXPECT_EQ(run_main(m, [&] { ran = true; end_program(0); }), 0);
+        EXPECT_TRUE(ran);
+    }
+}
+
+TEST(Frame, TakesOverVectorsAndBreakCheckingAndGivesThemBack) {
+    Machine m;
+    m.break_flag = 1;
+    const pc::Trap traps[3] = {pc::Trap::divide_error, pc::Trap::overflow, pc::Trap::critical_error};
+    pc::FarPtr during[3], stubs[3];
+    uint8_t break_during = 9;
+    int code = run_main(m, [&] {
+        for (int i = 0; i < 3; ++i) stubs[i] = pc::trap_stub(traps[i]);
+        during[0] = dos_get_vector(0x00);
+        during[1] = dos_get_vector(0x04);
+        during[2] = dos_get_vector(0x24);
+        break_during = dos_get_break();
+        end_program(0);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(break_during, 0);
+    EXPECT_EQ(m.break_flag, 1);
+    const uint8_t vectors[3] = {0x00, 0x04, 0x24};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(during[i].segment, stubs[i].segment);
+        EXPECT_EQ(during[i].offset, stubs[i].offset);
+        EXPECT_EQ(m.vector(vectors[i]).segment, m.dos_vector(vectors[i]).segment);
+        EXPECT_EQ(m.vector(vectors[i]).offset, m.dos_vector(vectors[i]).offset);
+    }
+    // A normal end waits for no key and leaves the screen alone.
+    EXPECT_EQ(m.count_calls(0x21, 0x0C), 0u);
+    EXPECT_EQ(m.cell_stores, 0);
+}
+
+TEST(Frame, ExitCodeOfTheMainProcedureIsPassedOn) {
+    Machine m;
+    EXPECT_EQ(run_main(m, [] { end_program(1); }), 1);
+}
+
+TEST(FatalReport, NamesTheErrorModuleAndLocationThenWaitsForAKey) {
+    Machine m;
+    m.type_ahead_text("xy");  // dropped by the flush before the read
+    m.type_later_text("k");
+    int code = run_main(m, [] {
+        clear_screen();
+        print_line(literal("Do you wish to continue? Y"));
+        raise_at(0x0061, error_path_file_access);
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(rows(m, 6), (std::vector<std::string>{
+                              "Do you wish to continue? Y", "",
+                              "Path/File access error in module FILTMEND at address 1010:0061", "",
+                              "Hit any key to return to system", ""}));
+    // After the key DOS goes on at column 1 of the next row.
+    EXPECT_EQ(m.cursor_row(), 5);
+    EXPECT_EQ(m.cursor_col(), 0);
+    EXPECT_TRUE(m.later_keys.empty());
+    EXPECT_EQ(m.count_calls(0x21, 0x0C), 1u);
+}
+
+TEST(FatalReport, NumbersWithoutATextAreUnprintable) {
+    struct Case {
+        uint16_t number;
+        const char* text;
+    };
+    for (Case c : {Case{1, "Unprintable error"}, {100, "Unprintable error"}, {255, "Unprintable error"},
+                   {53, "File not found"}, {62, "Input past end of file"}}) {
+        Machine m;
+        m.redirect_stdout();
+        EXPECT_EQ(run_main(m, [&] { raise_at(0x00CE, c.number); }), 1);
+        EXPECT_EQ(m.stdout_bytes, std::string("\r\n") + c.text + " in module FILTMEND at address 1010:00CE\r\n")
+            << c.number;
+    }
+}
+
+TEST(FatalReport, LoadSegmentAndOffsetAreFourUpperCaseHexDigits) {
+    Machine m;
+    m.psp_segment = 0x0A2B;
+    m.redirect_stdout();
+    run_main(m, [] { raise_at(0xBEEF, 5); });
+    EXPECT_EQ(m.stdout_bytes, "\r\nIllegal function call in module FILTMEND at address 0A3B:BEEF\r\n");
+}
+
+TEST(FatalReport, RedirectedStandardInputOrOutputSkipsTheKeyWait) {
+    for (int which : {0, 1}) {
+        Machine m;
+        if (which == 0) m.redirect_stdin("");
+        else m.redirect_stdout();
+        EXPECT_EQ(run_main(m, [] { raise_at(0x0042, 62); }), 1);
+        EXPECT_EQ(m.count_calls(0x21, 0x0C), 0u);
+    }
+}
+
+TEST(BreakStop, WritesBreakAfterTheTypedTextThenWaits) {
+    Machine m;
+    m.type_later_text(" ");
+    int code = run_main(m, [] {
+        clear_screen();
+        write_text(literal("Do you wish to continue? abc"));
+        break_stop();
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(rows(m, 3), (std::vector<std::string>{"Do you wish to continue? abc*Break*",
+                                                     "Hit any key to return to system", ""}));
+    // The keyboard is flushed first (AL = 0), then by the key wait (AL = 7).
+    auto dos = m.calls_of(0x21);
+    std::vector<uint8_t> flushes;
+    for (auto c : dos)
+        if (c.ah == 0x0C) flushes.push_back(c.al);
+    EXPECT_EQ(flushes, (std::vector<uint8_t>{0x00, 0x07}));
+}
+
+TEST(EndSequence, AFailingEndRoutineIsReportedOnceAndTheEndStartsAgain) {
+    Machine m;
+    m.type_later_text(" ");
+    int passes = 0;
+    int code = run_frame(m, {[&] {
+                                 add_end_routine([] {
+                                     static int calls;
+                                     if (calls++ == 0) raise_run_error(error_permission_denied);
+                                 });
+                             },
+                             [&] {
+                                 ++passes;
+                                 set_call_site(0x0077);
+                                 end_program(0);
+                             }});
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(m.count_calls(0x21, 0x0C), 1u);  // one key wait
+    EXPECT_EQ(m.row_text(2), "Permission denied in module FILTMEND at address 1010:0077");
+    EXPECT_EQ(m.count_calls(0x21, 0x4C), 1u);
+}
+
+TEST(Traps, DivideAndOverflowRaiseTheirErrors) {
+    struct Case {
+        pc::Trap trap;
+        uint16_t site;
+        const char* text;
+    };
+    for (Case c : {Case{pc::Trap::divide_error, 0, "Division by zero"},
+                   {pc::Trap::overflow, 0, "Overflow"},
+                   {pc::Trap::overflow, 0x0061, "Illegal function call"}}) {
+        Machine m;
+        m.redirect_stdout();
+        run_main(m, [&] {
+            set_call_site(c.site);
+            pc::processor_trap(c.trap);
+        });
+        EXPECT_NE(m.stdout_bytes.find(c.text), std::string::npos) << m.stdout_bytes;
+    }
+}
+
+namespace {
+
+struct CriticalCase {
+    uint8_t code;
+    bool disk;
+    uint16_t attribute;
+    uint8_t dos_major;
+    uint16_t extended;  // 0: what DOS gives for the code
+    const char* text;
+};
+
+// The critical error meets a file call of the main procedure: a seek on a
+// handle of its own.
+std::string critical_report(const CriticalCase& c, int* releases, int* resets) {
+    Machine m;
+    m.dos_major = c.dos_major;
+    m.redirect_stdout();
+    virt::CriticalFault fault;
+    fault.ah = 0x42;
+    fault.code = c.code;
+    fault.disk = c.disk;
+    fault.device_attribute = c.attribute;
+    fault.extended_error = c.extended;
+    m.critical_faults.push_back(fault);
+    static int* release_count;
+    release_count = releases;
+    *releases = 0;
+    int code = run_frame(m, {[] { set_release_hook([] { ++*release_count; }); },
+                             [] {
+                                 set_call_site(0x008B);
+                                 dos_seek(5, 187504);
+                                 end_program(0);
+                             }});
+    EXPECT_EQ(code, 1);
+    *resets = m.disk_resets;
+    return m.stdout_bytes;
+}
+
+}  // namespace
+
+TEST(CriticalError, EachCodeRaisesItsRunError) {
+    const CriticalCase cases[] = {
+        {0x00, true, 0, 6, 0, "Permission denied"},
+        {0x01, true, 0, 6, 0, "Device unavailable"},
+        {0x02, true, 0, 6, 0, "Disk not ready"},
+        {0x02, false, 0x8000, 6, 0, "Device timeout"},
+        {0x02, false, 0x0080, 6, 0, "Disk not ready"},  // a block device counts as a disk
+        {0x07, true, 0, 6, 0, "Disk-media error"},
+        {0x07, false, 0x8000, 6, 0, "Device I/O error"},
+        {0x09, false, 0x8000, 6, 0, "Out of paper"},
+        {0x0A, true, 0, 6, 0, "Device fault"},
+        {0x0C, true, 0, 6, 0, "Device I/O error"},
+        {0x0C, true, 0, 6, 32, "Permission denied"},  // sharing violation
+        {0x02, true, 0, 3, 33, "Permission denied"},  // lock violation
+        {0x02, true, 0, 2, 33, "Disk not ready"},     // no extended error before DOS 3
+    };
+    for (const CriticalCase& c : cases) {
+        int releases = 0, resets = 0;
+        std::string out = critical_report(c, &releases, &resets);
+        EXPECT_EQ(out, std::string("\r\n") + c.text + " in module FILTMEND at address 1010:008B\r\n")
+            << "code " << int(c.code) << " DOS " << int(c.dos_major);
+        EXPECT_EQ(releases, 1);
+        EXPECT_EQ(resets, c.code == 0 ? 1 : 0);
+    }
+}
+
+TEST(CriticalError, AskesForTheExtendedErrorOnlyFromDos3On) {
+    for (uint8_t major : {2, 3}) {
+        Machine m;
+        m.dos_major = major;
+        m.dos_minor = 10;
+        m.redirect_stdout();
+        m.critical_faults.push_back({0x21, 0x42, 0x02});
+        run_main(m, [] { dos_seek(5, 0); end_program(0); });
+        EXPECT_EQ(m.count_calls(0x21, 0x59), major >= 3 ? 1u : 0u);
+    }
+}
+
+TEST(CriticalError, AnErrorDuringTheDiskResetIsIgnored) {
+    Machine m;
+    m.redirect_stdout();
+    m.critical_faults.push_back({0x21, 0x42, 0x00});
+    m.critical_faults.push_back({0x21, 0x0D, 0x02});
+    EXPECT_EQ(run_main(m, [] { dos_seek(5, 0); end_program(0); }), 1);
+    EXPECT_NE(m.stdout_bytes.find("Permission denied"), std::string::npos);
+    EXPECT_TRUE(m.critical_faults.empty());  // the nested one was met and answered
+}

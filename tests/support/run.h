@@ -1,0 +1,26 @@
+// Runs a main procedure of the test's own through the program frame on a
+// modelled PC, as the program's entry would.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/virtual/machine.h"
+
+namespace test {
+
+struct Frame {
+    std::function<void()> start;  // run where the program enters its end routines
+    std::function<void()> main;   // must end through end_program or a raise
+};
+
+// Gives the exit code.
+int run_frame(virt::Machine& m, Frame frame);
+int run_main(virt::Machine& m, std::function<void()> main);
+
+// The bytes of the trace's INT 21h functions, in order, for a call sequence.
+std::vector<uint8_t> dos_functions(const virt::Machine& m);
+// Screen rows 1..n as text, trailing blanks removed.
+std::vector<std::string> screen_rows(const virt::Machine& m, int n);
+
+}  // namespace test
