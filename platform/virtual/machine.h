@@ -118,7 +118,7 @@ public:
     Adapter adapter = Adapter::vga;
     uint8_t rows_count = 25;
     std::vector<Handle> handles;
-    Drive drive;
+    Drive* drive = nullptr;  // the file services' disk (set up by the drive engineer)
     std::deque<uint16_t> key_buffer;  // the BIOS buffer: at most 15 words
     std::deque<uint16_t> later_keys;
     int pending_scan = -1;  // second byte of an extended key for DOS reads
