@@ -1,0 +1,237 @@
+#include "tests/support/scenario.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace test {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::string hex_bytes(const std::string& hex) {
+    if (hex.size() % 2) throw std::runtime_error("odd hex digits: " + hex);
+    std::string out;
+    for (size_t i = 0; i < hex.size(); i += 2) out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::string unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        char c = s[++i];
+        switch (c) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case '\\': out += '\\'; break;
+        case 'x': out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16)); i += 2; break;
+        default: throw std::runtime_error(std::string("unknown escape \\") + c);
+        }
+    }
+    return out;
+}
+
+const std::map<std::string, uint16_t> named_keys = {
+    {"<Enter>", 0x1C0D}, {"<Esc>", 0x011B},   {"<Backspace>", 0x0E08}, {"<Tab>", 0x0F09},
+    {"<Del>", 0x5300},   {"<Ins>", 0x5200},   {"<Home>", 0x4700},      {"<End>", 0x4F00},
+    {"<Left>", 0x4B00},  {"<Right>", 0x4D00}, {"<Up>", 0x4800},        {"<Down>", 0x5000},
+    {"<Ctrl-C>", 0x2E03}, {"<Ctrl-Break>", 0x0000}, {"<F1>", 0x3B00},  {"<Space>", 0x3920},
+};
+
+uint16_t char_key(unsigned char c) {
+    static const uint8_t letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    static const std::map<char, uint8_t> punctuation = {{',', 0x33}, {'"', 0x28}, {'.', 0x34}, {'*', 0x37}};
+    uint8_t scan = 0;
+    if (c >= 'a' && c <= 'z') scan = letter_scan[c - 'a'];
+    else if (c >= 'A' && c <= 'Z') scan = letter_scan[c - 'A'];
+    else if (c >= '1' && c <= '9') scan = uint8_t(0x02 + (c - '1'));
+    else if (c == '0') scan = 0x0B;
+    else if (auto it = punctuation.find(char(c)); it != punctuation.end()) scan = it->second;
+    return uint16_t(scan << 8 | c);
+}
+
+void add_keys(std::vector<uint16_t>& keys, const std::string& line) {
+    for (const std::string& w : words(line)) {
+        if (auto it = named_keys.find(w); it != named_keys.end()) {
+            keys.push_back(it->second);
+        } else if (w.size() == 1) {
+            keys.push_back(char_key(uint8_t(w[0])));
+        } else {
+            // A run of printable characters typed one after another.
+            for (unsigned char c : w) keys.push_back(char_key(c));
+        }
+    }
+}
+
+std::vector<std::pair<uint32_t, std::string>> parse_changes(const std::vector<std::string>& w, size_t from) {
+    std::vector<std::pair<uint32_t, std::string>> out;
+    for (size_t i = from; i < w.size(); ++i) {
+        size_t colon = w[i].find(':');
+        if (colon == std::string::npos) throw std::runtime_error("expected OFFSET:HEX, got " + w[i]);
+        out.emplace_back(uint32_t(std::stoul(w[i].substr(0, colon))), hex_bytes(w[i].substr(colon + 1)));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ScenarioFile::bytes() const {
+    std::vector<uint8_t> out(size);
+    for (uint32_t i = 0; i < size; ++i) out[i] = uint8_t(i % 251);
+    for (const auto& [offset, b] : puts)
+        for (size_t i = 0; i < b.size() && offset + i < size; ++i) out[offset + i] = uint8_t(b[i]);
+    return out;
+}
+
+bool Scenario::runs_on(const std::string& runner) const {
+    return std::find(runners.begin(), runners.end(), runner) != runners.end();
+}
+
+const ScenarioFile* Scenario::file(const std::string& n) const {
+    for (const ScenarioFile& f : files)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+std::vector<uint8_t> Scenario::expected_bytes(const ExpectedFile& e) const {
+    const ScenarioFile* f = file(e.name);
+    std::vector<uint8_t> out = f ? f->bytes() : std::vector<uint8_t>{};
+    if (e.unchanged) return out;
+    out.resize(e.size, 0);
+    for (const auto& [offset, b] : e.changes)
+        for (size_t i = 0; i < b.size(); ++i) out.at(offset + i) = uint8_t(b[i]);
+    return out;
+}
+
+Scenario parse_scenario(const std::string& name, const std::string& text) {
+    Scenario s;
+    s.name = name;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    bool in_screen = false;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (in_screen && !line.empty() && line[0] == '|') {
+            std::string row = line.substr(1);
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            s.screen->push_back(row);
+            continue;
+        }
+        in_screen = false;
+        if (trim(line).empty() || trim(line)[0] == '#') continue;
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) throw std::runtime_error(name + ":" + std::to_string(number) + ": no directive");
+        std::string key = trim(line.substr(0, colon)), value = line.substr(colon + 1);
+        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+        std::vector<std::string> w = words(value);
+        try {
+            if (key == "title") s.title = value;
+            else if (key == "runners") s.runners = w;
+            else if (key == "dos") {
+                size_t dot = value.find('.');
+                s.dos_major = uint8_t(std::stoi(value.substr(0, dot)));
+                s.dos_minor = uint8_t(dot == std::string::npos ? 0 : std::stoi(value.substr(dot + 1)));
+            } else if (key == "file") {
+                ScenarioFile f;
+                f.name = w.at(0);
+                f.size = uint32_t(std::stoul(w.at(1)));
+                f.read_only = w.size() > 2 && w[2] == "readonly";
+                s.files.push_back(f);
+            } else if (key == "folder") {
+                ScenarioFile f;
+                f.name = w.at(0);
+                f.folder = true;
+                s.files.push_back(f);
+            } else if (key == "put") {
+                for (ScenarioFile& f : s.files)
+                    if (f.name == w.at(0)) f.puts.emplace_back(uint32_t(std::stoul(w.at(1))), hex_bytes(w.at(2)));
+            } else if (key == "keys") add_keys(s.keys, value);
+            else if (key == "keys-later") add_keys(s.keys_later, value);
+            else if (key == "stdin") s.stdin_bytes = unescape(value);
+            else if (key == "stdout") s.stdout_redirected = value == "redirected";
+            else if (key == "fault") s.faults.push_back(value);
+            else if (key == "exit") s.exit_code = std::stoi(value);
+            else if (key == "screen") {
+                s.screen.emplace();
+                in_screen = true;
+            } else if (key == "cursor") s.cursor = {std::stoi(w.at(0)), std::stoi(w.at(1))};
+            else if (key == "output") {
+                if (!s.output) s.output.emplace();
+                *s.output += unescape(value);
+            } else if (key == "expect-file") {
+                ExpectedFile e;
+                e.name = w.at(0);
+                if (w.at(1) == "unchanged") {
+                    e.unchanged = true;
+                } else {
+                    e.size = uint32_t(std::stoul(w[1]));
+                    e.changes = parse_changes(w, 2);
+                }
+                s.expected_files.push_back(e);
+            } else if (key == "expect-absent") {
+                ExpectedFile e;
+                e.name = w.at(0);
+                e.absent = true;
+                s.expected_files.push_back(e);
+            } else {
+                throw std::runtime_error("unknown directive " + key);
+            }
+        } catch (const std::exception& e) {
+            throw std::runtime_error(name + ":" + std::to_string(number) + ": " + e.what());
+        }
+    }
+    return s;
+}
+
+Scenario load_scenario(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse_scenario(std::filesystem::path(path).stem().string(), text.str());
+}
+
+std::vector<std::string> scenario_paths(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".scn") out.push_back(entry.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool matches_with_segment(const std::string& expected, const std::string& actual) {
+    if (expected.size() != actual.size()) return false;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected.compare(i, 4, "SSSS") == 0 && i + 4 <= actual.size() &&
+            std::all_of(actual.begin() + long(i), actual.begin() + long(i) + 4, [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); })) {
+            i += 3;
+            continue;
+        }
+        if (expected[i] != actual[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace test

@@ -1,0 +1,60 @@
+// A scenario of the suite in tests/scenarios: the set-up of one whole run
+// and what must come out of it. Pure data; every runner reads it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct ScenarioFile {
+    std::string name;
+    uint32_t size = 0;
+    bool read_only = false;
+    bool folder = false;
+    std::vector<std::pair<uint32_t, std::string>> puts;  // offset, bytes
+    std::vector<uint8_t> bytes() const;                  // fill and puts
+};
+
+struct ExpectedFile {
+    std::string name;
+    bool unchanged = false;
+    bool absent = false;
+    uint32_t size = 0;
+    std::vector<std::pair<uint32_t, std::string>> changes;
+};
+
+struct Scenario {
+    std::string name;  // the file's name without .scn
+    std::string title;
+    std::vector<std::string> runners = {"model", "dos", "host"};
+    uint8_t dos_major = 6, dos_minor = 22;
+    std::vector<ScenarioFile> files;
+    std::vector<uint16_t> keys, keys_later;  // BIOS key words
+    std::optional<std::string> stdin_bytes;
+    bool stdout_redirected = false;
+    std::vector<std::string> faults;
+
+    int exit_code = 0;
+    std::optional<std::vector<std::string>> screen;
+    std::optional<std::pair<int, int>> cursor;  // row, column from 1
+    std::optional<std::string> output;
+    std::vector<ExpectedFile> expected_files;
+
+    bool runs_on(const std::string& runner) const;
+    // The bytes a file must hold afterwards, from its set-up and expectation.
+    std::vector<uint8_t> expected_bytes(const ExpectedFile& e) const;
+    const ScenarioFile* file(const std::string& name) const;
+};
+
+// Throws std::runtime_error with the line on a malformed scenario.
+Scenario parse_scenario(const std::string& name, const std::string& text);
+Scenario load_scenario(const std::string& path);
+std::vector<std::string> scenario_paths(const std::string& folder);
+
+// "SSSS" in an expected row or output stands for any four hex digits.
+bool matches_with_segment(const std::string& expected, const std::string& actual);
+
+}  // namespace test
