@@ -49,7 +49,7 @@ void pc::critical_error(const CriticalError& error) {
         sharing = extended == 32 || extended == 33;
     }
     call_release_hook();
-    raise_run_error(sharing ? error_permission_denied : run_error_for(error.code, disk));
+    raise_run_error(sharing ? uint8_t(error_permission_denied) : run_error_for(error.code, disk));
 }
 
 void pc::processor_trap(Trap trap) {
