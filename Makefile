@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos test deps run clean
+.PHONY: all host dos dos-test test deps run clean
 
 all: host
 
@@ -16,6 +16,12 @@ host: deps
 dos: deps
 	cmake -S . -B $(BUILD)/dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-toolchain.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
 	cmake --build $(BUILD)/dos -j $(JOBS)
+
+# FILTMEND.COM under DOSBox on its own, without the host build.
+dos-test: dos
+	cmake -S tests/dos -B $(BUILD)/dosbox-tests -DFILTMEND_DOS_BUILD=$(CURDIR)/$(BUILD)/dos
+	cmake --build $(BUILD)/dosbox-tests -j $(JOBS)
+	cd $(BUILD)/dosbox-tests && ctest --output-on-failure -j $(JOBS)
 
 test: host dos
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)

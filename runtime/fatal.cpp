@@ -35,11 +35,10 @@ void dos_write_hex4(uint16_t value) {
     }
 }
 
-// The busy pause before the key is read; volatile keeps the count.
+// The busy pause before the key is read; the empty asm keeps the count.
 void pause() {
     for (int round = 0; round < 200; ++round)
-        for (volatile int16_t n = 1000; n > 0; n = int16_t(n - 1)) {
-        }
+        for (int16_t n = 1000; n > 0; --n) asm volatile("");
 }
 
 }  // namespace

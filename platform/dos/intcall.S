@@ -1,0 +1,80 @@
+// pc::intcall(uint8_t vector, Regs& regs): the one software interrupt of the
+// seam. Called from g++ -m16 -mregparm=3 code: the vector in AL, &regs in
+// EDX; ebx, esi, edi and ebp kept; return with retl. DS, ES and SS are the
+// program's segment on entry and again on return.
+
+    .code16
+    .text
+
+    .globl _ZN2pc7intcallEhRNS_4RegsE       // pc::intcall(uint8_t, pc::Regs&)
+_ZN2pc7intcallEhRNS_4RegsE:
+    pushl   %ebp
+    pushl   %edi
+    pushl   %esi
+    pushl   %ebx
+
+    movb    %al, interrupt + 1              // the vector goes into the INT below
+    jmp     1f                              // the prefetch queue may hold the old byte
+1:
+    movl    %edx, %esi
+    pushw   %si                             // &regs, for the way back
+
+    // Regs is laid out as the pops below take it: ax bx cx dx si di bp ds es flags.
+    subw    $20, %sp
+    movw    %sp, %di
+    movw    $10, %cx
+    cld
+    rep movsw
+    // Only the status flags come from regs; interrupts stay on, direction up.
+    movw    %sp, %bp
+    andw    $0x08D5, 18(%bp)
+    orw     $0x0200, 18(%bp)
+    popw    %ax
+    popw    %bx
+    popw    %cx
+    popw    %dx
+    popw    %si
+    popw    %di
+    popw    %bp
+    popw    %ds
+    popw    %es
+    popfw
+interrupt:
+    int     $0x21
+
+    pushfw
+    pushw   %es
+    pushw   %ds
+    pushw   %bp
+    pushw   %di
+    pushw   %si
+    pushw   %dx
+    pushw   %cx
+    pushw   %bx
+    pushw   %ax
+    movw    %cs, %ax
+    movw    %ax, %ds
+    movw    %ax, %es
+    movw    %sp, %si
+    movw    20(%si), %di
+    movw    $10, %cx
+    cld
+    rep movsw
+    addw    $22, %sp
+
+    popl    %ebx
+    popl    %esi
+    popl    %edi
+    popl    %ebp
+
+    // A critical error abandons the DOS call and comes back here (traps.S);
+    // its report starts now, on this stack, with DOS usable again.
+    cmpb    $0, dos_critical_pending
+    jne     2f
+    retl
+2:
+    movb    $0, dos_critical_pending
+    movl    $dos_critical_record, %eax
+    calll   _ZN2pc14critical_errorERKNS_13CriticalErrorE  // never returns
+
+    .section .note.GNU-stack, "", @progbits

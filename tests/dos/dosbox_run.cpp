@@ -1,0 +1,219 @@
+#include "tests/dos/dosbox_run.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace dosbox {
+
+namespace {
+
+// Emulated time runs at this many instructions per millisecond whatever the
+// host's load, so the timer ticks that KEYLATER counts hold.
+constexpr int cycles_per_ms = 20000;
+constexpr int time_limit_seconds = 60;
+// Timer ticks (18.2 a second) the keyboard buffer stays empty before
+// KEYLATER types the next key.
+constexpr int keys_later_ticks = 9;
+// The tools' names as the batch file calls them.
+const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CRITERR", "TRAPAT"};
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_all(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::string hex_words(const std::vector<uint16_t>& words) {
+    std::string s;
+    char buf[8];
+    for (uint16_t w : words) {
+        std::snprintf(buf, sizeof buf, " %04X", w);
+        s += buf;
+    }
+    return s;
+}
+
+std::optional<fs::path> find_any_case(const fs::path& folder, const std::string& name) {
+    auto same = [&](const std::string& a) {
+        return a.size() == name.size() &&
+               std::equal(a.begin(), a.end(), name.begin(), [](char x, char y) { return std::toupper(x) == std::toupper(y); });
+    };
+    for (const auto& e : fs::directory_iterator(folder))
+        if (same(e.path().filename().string())) return e.path();
+    return std::nullopt;
+}
+
+Screen parse_screen(const std::string& d) {
+    if (d.size() < 8) throw std::runtime_error("screen dump too short");
+    Screen s;
+    s.mode = uint8_t(d[0]);
+    s.columns = uint8_t(d[1]);
+    s.rows = uint8_t(d[2]);
+    s.page = uint8_t(d[3]);
+    s.cursor_row = uint8_t(d[4]) + 1;
+    s.cursor_col = uint8_t(d[5]) + 1;
+    s.cursor_start = uint8_t(d[6]);
+    s.cursor_end = uint8_t(d[7]);
+    for (size_t i = 8; i + 1 < d.size(); i += 2) s.cells.push_back(uint16_t(uint8_t(d[i]) | uint8_t(d[i + 1]) << 8));
+    return s;
+}
+
+// DOSBox's shell opens a redirection even behind a false IF, so the exit
+// code is read by jumps, one label per value, each writing EXIT.TXT.
+std::string exit_code_lines() {
+    std::string s;
+    for (int n = 255; n >= 1; --n) s += "IF ERRORLEVEL " + std::to_string(n) + " GOTO E" + std::to_string(n) + "\n";
+    s += "ECHO 0>EXIT.TXT\nGOTO DUMP\n";
+    for (int n = 1; n <= 255; ++n)
+        s += ":E" + std::to_string(n) + "\nECHO " + std::to_string(n) + ">EXIT.TXT\nGOTO DUMP\n";
+    return s;
+}
+
+bool running_as_root() { return geteuid() == 0; }
+
+void give_to(const fs::path& folder, uid_t uid, gid_t gid) {
+    if (chown(folder.c_str(), uid, gid) != 0) throw std::runtime_error("chown " + folder.string());
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (lchown(e.path().c_str(), uid, gid) != 0) throw std::runtime_error("chown " + e.path().string());
+}
+
+}  // namespace
+
+std::string Screen::row(int r) const {
+    if (r < 1 || r > rows) return {};
+    std::string s;
+    for (int c = 0; c < columns; ++c) {
+        size_t i = size_t((r - 1) * columns + c);
+        s += i < cells.size() ? char(cells[i] & 0xFF) : ' ';
+    }
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+fs::path dos_build_dir() {
+    if (const char* d = std::getenv("FILTMEND_DOS_BUILD")) return d;
+    return DOS_BUILD_DIR;
+}
+
+Run::Run() {
+    std::string pattern = (fs::temp_directory_path() / "filtmend-dosbox-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    fs::path build = dos_build_dir();
+    fs::copy_file(build / "FILTMEND.COM", folder_ / "FILTMEND.COM");
+    for (const char* tool : tools) fs::copy_file(build / "tools" / (std::string(tool) + ".COM"), folder_ / (std::string(tool) + ".COM"));
+}
+
+Run::~Run() {
+    if (std::getenv("FILTMEND_KEEP_DOSBOX")) return;
+    std::error_code ignored;
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(folder_, ignored);
+}
+
+void Run::add_file(const std::string& name, const std::vector<uint8_t>& bytes, bool read_only) {
+    write_all(folder_ / name, std::string(bytes.begin(), bytes.end()));
+    if (read_only) {
+        fs::permissions(folder_ / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        read_only_files_ = true;
+    }
+}
+
+void Run::add_folder(const std::string& name) { fs::create_directory(folder_ / name); }
+
+void Run::dos_version(int major, int minor) {
+    command("VER SET " + std::to_string(major) + " " + std::to_string(minor));
+}
+
+void Run::keys(const std::vector<uint16_t>& words) {
+    // All go into the BIOS buffer before the program starts: it holds 15.
+    if (words.size() > 15) throw std::runtime_error("more keys than the keyboard buffer holds");
+    if (!words.empty()) command("KEYS" + hex_words(words));
+}
+
+void Run::keys_later(const std::vector<uint16_t>& words) {
+    if (words.empty()) return;
+    char ticks[8];
+    std::snprintf(ticks, sizeof ticks, "%X", keys_later_ticks);
+    command("KEYLATER " + std::string(ticks) + hex_words(words));
+}
+
+void Run::command(const std::string& line) { commands_.push_back(line); }
+void Run::standard_input(const std::string& bytes) { stdin_ = bytes; }
+void Run::redirect_standard_output() { stdout_redirected_ = true; }
+
+std::string Run::batch() const {
+    std::string s = "@ECHO OFF\nCLS\n";
+    for (const std::string& c : commands_) s += c + "\n";
+    s += "FILTMEND";
+    if (stdin_) s += " <IN.TXT";
+    if (stdout_redirected_) s += " >OUT.TXT";
+    s += "\n" + exit_code_lines() + ":DUMP\nSCRDUMP SCREEN.DMP\nEXIT\n";
+    std::string crlf;
+    for (char c : s) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
+
+Result Run::run_program() {
+    if (stdin_) write_all(folder_ / "IN.TXT", *stdin_);
+    write_all(folder_ / "RUN.BAT", batch());
+    write_all(folder_ / "dosbox.conf",
+              "[sdl]\nfullscreen=false\noutput=surface\n"
+              "[dosbox]\nmachine=svga_s3\nmemsize=4\n"
+              "[cpu]\ncore=normal\ncputype=386\ncycles=fixed " + std::to_string(cycles_per_ms) + "\n"
+              "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+              "[autoexec]\nmount c \"" + folder_.string() + "\"\nc:\nRUN.BAT\nexit\n");
+
+    // As root DOSBox can write a read-only file, so read-only cases run as
+    // an ordinary user; its HOME (DOSBox's own settings) is the folder.
+    std::string user;
+    if (read_only_files_ && running_as_root()) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody) throw std::runtime_error("no user nobody");
+        give_to(folder_, nobody->pw_uid, nobody->pw_gid);
+        user = "runuser -u nobody -- ";
+    }
+    std::string dir = folder_.string();
+    std::string command = "cd '" + dir + "' && " + user + "env HOME='" + dir +
+                          "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " + std::to_string(time_limit_seconds) +
+                          " dosbox -conf '" + dir + "/dosbox.conf' >'" + dir + "/dosbox.log' 2>&1";
+    int status = std::system(command.c_str());
+
+    Result r;
+    r.finished = status == 0;
+    r.log = read_all(folder_ / "dosbox.log");
+    if (auto p = find_any_case(folder_, "EXIT.TXT")) r.exit_code = std::atoi(read_all(*p).c_str());
+    if (auto p = find_any_case(folder_, "SCREEN.DMP")) r.screen = parse_screen(read_all(*p));
+    if (auto p = find_any_case(folder_, "OUT.TXT")) r.output = read_all(*p);
+    return r;
+}
+
+std::optional<std::vector<uint8_t>> Run::file(const std::string& name) const {
+    auto p = find_any_case(folder_, name);
+    if (!p || fs::is_directory(*p)) return std::nullopt;
+    std::string s = read_all(*p);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+bool Run::exists(const std::string& name) const { return find_any_case(folder_, name).has_value(); }
+
+}  // namespace dosbox

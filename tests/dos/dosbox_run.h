@@ -1,0 +1,66 @@
+// One run of FILTMEND.COM under DOSBox, headless, in a scratch folder of
+// its own that DOSBox mounts as drive C:. The test-only DOS tools stage the
+// keyboard and the display before the program and dump the screen after it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dosbox {
+
+// What SCRDUMP.COM wrote: the display state and the cells of the page.
+struct Screen {
+    uint8_t mode = 0, columns = 0, rows = 0, page = 0;
+    int cursor_row = 0, cursor_col = 0;  // from 1
+    uint8_t cursor_start = 0, cursor_end = 0;
+    std::vector<uint16_t> cells;  // character | attribute << 8
+
+    // Row r (from 1) as text, trailing blanks removed; empty past the end.
+    std::string row(int r) const;
+};
+
+struct Result {
+    bool finished = false;  // DOSBox ended by itself, not by the time limit
+    int exit_code = -1;     // the program's, as the batch file read it
+    std::optional<Screen> screen;
+    std::string output;  // redirected standard output
+    std::string log;     // DOSBox's own messages, for failure reports
+};
+
+class Run {
+public:
+    Run();
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    void add_file(const std::string& name, const std::vector<uint8_t>& bytes, bool read_only = false);
+    void add_folder(const std::string& name);
+    void dos_version(int major, int minor);
+    void keys(const std::vector<uint16_t>& words);        // typed before the program starts
+    void keys_later(const std::vector<uint16_t>& words);  // typed once the program waits for keys
+    void command(const std::string& line);                // a batch line before the program
+    void standard_input(const std::string& bytes);
+    void redirect_standard_output();
+
+    Result run_program();
+
+    std::optional<std::vector<uint8_t>> file(const std::string& name) const;
+    bool exists(const std::string& name) const;  // a file or folder, any case
+
+private:
+    std::string batch() const;
+    std::filesystem::path folder_;
+    std::vector<std::string> commands_;
+    std::optional<std::string> stdin_;
+    bool stdout_redirected_ = false;
+    bool read_only_files_ = false;
+};
+
+// Where `make dos` left FILTMEND.COM and the tools.
+std::filesystem::path dos_build_dir();
+
+}  // namespace dosbox

@@ -1,0 +1,52 @@
+// TRAPAT function vector: stays resident and, at the first INT 21h call of
+// `function` (for the handle functions 3Eh to 42h: the first on a handle
+// of 5 or more), executes INT `vector` instead of the call, on the
+// caller's stack: a processor trap (00h divide error, 04h overflow)
+// reaching the program's own handler while it is inside a DOS call. If the
+// handler returns, the call goes on to DOS.
+#include "tool.inc"
+
+old_dos:        .long 0
+function:       .byte 0
+armed:          .byte 1
+
+dos:
+    cmpb    $0, %cs:armed
+    je      pass
+    cmpb    %cs:function, %ah
+    jne     pass
+    cmpb    $0x3E, %ah
+    jb      fire
+    cmpb    $0x42, %ah
+    ja      fire
+    cmpw    $5, %bx
+    jb      pass
+fire:
+    movb    $0, %cs:armed
+    sti
+trap:
+    int     $0xFF                           // the vector is put here at start
+pass:
+    ljmp    *%cs:old_dos
+resident_end:
+
+main:
+    call    next_hex
+    jc      exit_failed
+    movb    %al, function
+    call    next_hex
+    jc      exit_failed
+    movb    %al, trap + 1
+    movw    $0x3521, %ax
+    int     $0x21
+    movw    %bx, old_dos
+    movw    %es, old_dos + 2
+    movw    $0x2521, %ax
+    movw    $dos, %dx
+    int     $0x21
+    movw    $resident_end + 15, %dx
+    shrw    $4, %dx
+    movw    $0x3100, %ax
+    int     $0x21
+
+    .section .note.GNU-stack, "", @progbits
