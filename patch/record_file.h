@@ -8,10 +8,13 @@
 
 // A text variable bound to a place in a file's record buffer. It names its
 // file and offset, not an address, so it holds wherever the buffer moves.
+// It is bound to one opening of the file: once that file is closed it reads
+// as an empty text, even after the number is opened again.
 struct RecordField {
     uint8_t file_number;  // 0: not bound to a file, reads as empty text
     uint16_t offset;
     uint16_t width;
+    uint16_t opening;  // the mark of the opening it is bound to
 };
 
 struct FieldBinding {

@@ -11,6 +11,7 @@
 
 #include "platform/pc.h"
 #include "platform/virtual/drive.h"
+#include "platform/virtual/memory_drive.h"
 
 namespace virt {
 
@@ -118,7 +119,9 @@ public:
     Adapter adapter = Adapter::vga;
     uint8_t rows_count = 25;
     std::vector<Handle> handles;
-    Drive* drive = nullptr;  // the file services' disk (set up by the drive engineer)
+    MemoryDrive disk;     // drive C of the modelled PC
+    Drive* drive = &disk;  // the file services' disk; the host machine plugs in its own
+    uint8_t current_drive = 2;  // what 19h gives: C
     std::deque<uint16_t> key_buffer;  // the BIOS buffer: at most 15 words
     std::deque<uint16_t> later_keys;
     int pending_scan = -1;  // second byte of an extended key for DOS reads
