@@ -1,0 +1,50 @@
+#include "tests/support/stage.h"
+
+#include <stdexcept>
+
+#include "platform/virtual/memory_drive.h"
+
+namespace test {
+
+namespace {
+
+void stage_fault(virt::Machine& m, const std::string& fault) {
+    virt::CriticalFault critical;
+    critical.ah = 0x40;
+    critical.writing = true;
+    if (fault == "write-protect-at-write") {
+        critical.code = 0x00;
+    } else if (fault == "not-ready-at-write") {
+        critical.code = 0x02;
+    } else if (fault == "shared-by-another-program") {
+        m.disk.hold("QBASIC.EXE", virt::Holding::deny_all);
+        return;
+    } else {
+        throw std::runtime_error("unknown fault " + fault);
+    }
+    m.critical_faults.push_back(critical);
+}
+
+}  // namespace
+
+void stage(virt::Machine& m, const Scenario& s) {
+    m.dos_major = s.dos_major;
+    m.dos_minor = s.dos_minor;
+    for (const ScenarioFile& f : s.files) {
+        if (f.folder) m.disk.add_folder(f.name);
+        else m.disk.add_file(f.name, f.bytes(), f.read_only);
+    }
+    for (uint16_t key : s.keys) m.type_ahead({key});
+    for (uint16_t key : s.keys_later) m.type_later({key});
+    if (s.stdin_bytes) m.redirect_stdin(*s.stdin_bytes);
+    if (s.stdout_redirected) m.redirect_stdout();
+    for (const std::string& fault : s.faults) stage_fault(m, fault);
+}
+
+std::optional<std::vector<uint8_t>> file_bytes(virt::Machine& m, const std::string& name) {
+    return m.disk.bytes(name);
+}
+
+bool exists(virt::Machine& m, const std::string& name) { return m.disk.exists(name); }
+
+}  // namespace test
