@@ -10,7 +10,9 @@ struct Header {
     Text* owner;
     uint16_t size;
 };
-constexpr uint16_t header_size = uint16_t((sizeof(Header) + 3) & ~3u);
+// Blocks keep the headers aligned: 4 bytes on DOS, 8 on a 64-bit host.
+constexpr uint16_t block_align = alignof(Header);
+constexpr uint16_t header_size = uint16_t((sizeof(Header) + block_align - 1) & ~(block_align - 1u));
 
 alignas(8) uint8_t space[capacity];
 uint16_t usable_bytes = capacity;
@@ -18,7 +20,7 @@ uint16_t top = 0;
 
 Header* header_at(uint16_t offset) { return reinterpret_cast<Header*>(space + offset); }
 
-uint16_t rounded(uint16_t n) { return uint16_t((n + 3u) & ~3u); }
+uint16_t rounded(uint16_t n) { return uint16_t((n + block_align - 1u) & ~(block_align - 1u)); }
 
 bool inside(const uint8_t* p) { return p >= space && p < space + capacity; }
 

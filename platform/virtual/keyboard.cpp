@@ -8,18 +8,32 @@ namespace {
 
 constexpr size_t buffer_capacity = 15;
 
-// Keys that only the enhanced functions 10h and 11h deliver: F11 and F12
-// with their modifiers, and the grey keys (character E0h).
+// Keys that only the enhanced functions 10h and 11h deliver; 00h and 01h
+// drop them from the buffer.
 bool enhanced_only(uint16_t word) {
     uint8_t scan = uint8_t(word >> 8), ch = uint8_t(word);
-    if (scan >= 0x85 && scan <= 0x8C) return true;
-    if (ch == 0xE0 && scan != 0) return true;
-    return false;
+    if (scan >= 0x85 && (ch == 0x00 || ch == 0xE0)) return true;  // F11, F12, Ctrl and Alt with grey keys
+    if (ch != 0x00) return false;
+    switch (scan) {
+    case 0x01:  // Alt-Esc
+    case 0x0E:  // Alt-Backspace
+    case 0x1A: case 0x1B: case 0x27: case 0x28: case 0x29: case 0x2B:
+    case 0x33: case 0x34: case 0x35:  // Alt with punctuation
+    case 0x1C:  // Alt-Enter
+    case 0x37: case 0x4A: case 0x4C: case 0x4E:  // Alt with keypad keys, the keypad centre
+        return true;
+    default:
+        return false;
+    }
 }
 
-// What function 00h/01h make of a grey key: the 84-key code.
+// What functions 00h and 01h make of a grey key: the 84-key code. Grey
+// cursor keys lose their E0h character; grey Enter and slash get their
+// main-keyboard scan code.
 uint16_t basic_word(uint16_t word) {
-    if ((word & 0xFF) == 0xE0 && (word >> 8)) return uint16_t(word & 0xFF00);
+    uint8_t scan = uint8_t(word >> 8), ch = uint8_t(word);
+    if (ch == 0xE0 && scan != 0) return uint16_t(scan << 8);
+    if (scan == 0xE0) return uint16_t((ch == '/' ? 0x35 : 0x1C) << 8 | ch);
     return word;
 }
 
@@ -92,7 +106,7 @@ void keyboard_service(Machine& m, pc::Regs& r) {
         if (!basic && !enhanced) return;
         for (;;) {
             uint16_t w = m.take_key();
-            if (basic && enhanced_only(w) && (w & 0xFF) != 0xE0) continue;
+            if (basic && enhanced_only(w)) continue;
             r.ax = basic ? basic_word(w) : w;
             return;
         }
@@ -101,9 +115,7 @@ void keyboard_service(Machine& m, pc::Regs& r) {
     case 0x11: {
         bool basic = r.ah == 0x01;
         if (!basic && !enhanced) return;
-        while (basic && m.key_waiting() && enhanced_only(m.key_buffer.front()) &&
-               (m.key_buffer.front() & 0xFF) != 0xE0)
-            m.key_buffer.pop_front();
+        while (basic && m.key_waiting() && enhanced_only(m.key_buffer.front())) m.key_buffer.pop_front();
         if (!m.key_waiting()) {
             r.flags |= pc::zero_flag;
             return;

@@ -1,0 +1,348 @@
+#include "console/line_editor.h"
+
+#include "console/screen.h"
+#include "platform/services.h"
+#include "runtime/run_error.h"
+#include "runtime/program.h"
+
+namespace {
+
+// ---- The key table ----
+
+// Control characters, by code; the ones without a command are stored and
+// shown as their glyphs.
+constexpr Action control_actions[32] = {
+    Action::ignore,           // 00h
+    Action::store,            // Ctrl-A
+    Action::word_left,        // Ctrl-B, Ctrl-Left
+    Action::stop,             // Ctrl-C
+    Action::store,            // Ctrl-D
+    Action::erase_to_end,     // Ctrl-E, Ctrl-End
+    Action::word_right,       // Ctrl-F, Ctrl-Right
+    Action::beep,             // Ctrl-G
+    Action::backspace,        // Ctrl-H, Backspace
+    Action::tab,              // Ctrl-I, Tab
+    Action::no_op,            // Ctrl-J
+    Action::home,             // Ctrl-K, Home
+    Action::beep,             // Ctrl-L
+    Action::accept,           // Ctrl-M, Enter
+    Action::end,              // Ctrl-N, End
+    Action::store,            // Ctrl-O
+    Action::store,            // Ctrl-P
+    Action::store,            // Ctrl-Q
+    Action::toggle_insert,    // Ctrl-R, Ins
+    Action::store,            // Ctrl-S
+    Action::toggle_key_line,  // Ctrl-T
+    Action::erase_line,       // Ctrl-U
+    Action::store,            // Ctrl-V
+    Action::store,            // Ctrl-W
+    Action::store,            // Ctrl-X
+    Action::store,            // Ctrl-Y
+    Action::store,            // Ctrl-Z
+    Action::erase_line,       // Esc
+    Action::right,            // Ctrl-\, Right
+    Action::left,             // Ctrl-], Left
+    Action::beep,             // Ctrl-^
+    Action::beep,             // Ctrl-_
+};
+
+// Keys without a character (character 00h, or E0h for the grey keys of the
+// enhanced keyboard), by scan code. Scan codes not listed do nothing.
+struct ScanRule {
+    uint8_t first, last;
+    Action action;
+};
+constexpr ScanRule scan_rules[] = {
+    {0x00, 0x00, Action::stop},  // Ctrl-Break: key word 0000h
+    {0x4B, 0x4B, Action::left},
+    {0x4D, 0x4D, Action::right},
+    {0x47, 0x47, Action::home},
+    {0x4F, 0x4F, Action::end},
+    {0x73, 0x73, Action::word_left},     // Ctrl-Left
+    {0x74, 0x74, Action::word_right},    // Ctrl-Right
+    {0x75, 0x75, Action::erase_to_end},  // Ctrl-End
+    {0x53, 0x53, Action::del},
+    {0x52, 0x52, Action::toggle_insert},
+    {0x48, 0x48, Action::beep},  // Up
+    {0x50, 0x50, Action::beep},  // Down
+    {0x77, 0x77, Action::beep},  // Ctrl-Home
+    {0x76, 0x76, Action::beep},  // Ctrl-PgDn
+    {0x3B, 0x44, Action::ignore},  // F1 to F10
+    {0x85, 0x86, Action::ignore},  // F11, F12
+    {0x49, 0x49, Action::beep},  // PgUp
+    {0x51, 0x51, Action::beep},  // PgDn
+    {0x0F, 0x0F, Action::beep},  // Shift-Tab
+    {0x03, 0x03, Action::beep},  // Ctrl-2
+    {0x72, 0x72, Action::beep},  // Ctrl-PrtSc
+    {0x84, 0x84, Action::beep},  // Ctrl-PgUp
+    {0x54, 0x71, Action::beep},  // F1 to F10 with Shift, Ctrl, Alt
+    {0x87, 0x8C, Action::beep},  // F11, F12 with Shift, Ctrl, Alt
+    {0x10, 0x19, Action::beep},  // Alt-Q to Alt-P
+    {0x1E, 0x26, Action::beep},  // Alt-A to Alt-L
+    {0x2C, 0x32, Action::beep},  // Alt-Z to Alt-M
+    {0x78, 0x83, Action::beep},  // Alt-1 to Alt-0, Alt-hyphen, Alt-=
+};
+
+Action scan_action(uint8_t scan) {
+    for (const ScanRule& rule : scan_rules)
+        if (scan >= rule.first && scan <= rule.last) return rule.action;
+    return Action::ignore;
+}
+
+Keystroke character_keystroke(uint8_t ch) {
+    if (ch < 0x20) return {control_actions[ch], ch};
+    return {Action::store, ch};
+}
+
+bool ends_insert_mode(Action a) { return a >= Action::accept && a <= Action::no_op; }
+
+bool is_alphanumeric(uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// ---- Keeping the screen in step ----
+
+// Moves the console cursor to text position `to`: back with cursor_back,
+// forward by writing the characters passed over again.
+void move_to(LineEditor& e, uint16_t to) {
+    for (; e.shown_index > to; --e.shown_index) cursor_back();
+    for (; e.shown_index < to; ++e.shown_index) write_char(e.line_text[e.shown_index]);
+}
+
+// A cursor waiting after the last column of a full row would show there;
+// writing the cell under it and stepping back puts it at column 1 below.
+void settle(const LineEditor& e) {
+    if (console.cursor_col <= console.text_width) return;
+    write_char(e.cursor_index < e.line_length ? e.line_text[e.cursor_index] : ' ');
+    cursor_back();
+}
+
+// Brings the screen up to date from the first changed position on: the
+// text from there to its end, blanks over what the text lost.
+void redraw(LineEditor& e, uint16_t from, uint16_t old_length) {
+    move_to(e, from);
+    for (; e.shown_index < e.line_length; ++e.shown_index) write_char(e.line_text[e.shown_index]);
+    for (uint16_t i = e.line_length; i < old_length; ++i) write_char(' ');
+    for (uint16_t i = e.line_length; i < old_length; ++i) cursor_back();
+    move_to(e, e.cursor_index);
+    settle(e);
+}
+
+void move_cursor(LineEditor& e, uint16_t to) {
+    e.cursor_index = to;
+    move_to(e, to);
+    settle(e);
+}
+
+void remove_at(LineEditor& e, uint16_t at) {
+    uint16_t old_length = e.line_length;
+    __builtin_memmove(e.line_text + at, e.line_text + at + 1, uint16_t(old_length - at - 1));
+    --e.line_length;
+    redraw(e, at, old_length);
+}
+
+void add_typed(LineEditor& e, uint8_t ch) {
+    if (e.batch_length == batch_capacity) e.put_batch();
+    e.typed_batch[e.batch_length++] = ch;
+}
+
+uint16_t word_left(const LineEditor& e) {
+    uint16_t i = e.cursor_index;
+    while (i > 0 && !is_alphanumeric(e.line_text[i - 1])) --i;
+    while (i > 0 && is_alphanumeric(e.line_text[i - 1])) --i;
+    return i;
+}
+
+uint16_t word_right(const LineEditor& e) {
+    uint16_t i = e.cursor_index;
+    while (i < e.line_length && is_alphanumeric(e.line_text[i])) ++i;
+    while (i < e.line_length && !is_alphanumeric(e.line_text[i])) ++i;
+    return i;
+}
+
+// ---- Reading keys ----
+
+bool next_keystroke(bool enhanced, Keystroke& key) {
+    if (!console.stdin_redirected) {
+        key = keyboard_keystroke(bios_read_key(enhanced));
+        return true;
+    }
+    uint8_t byte;
+    DosResult read = dos_read(0, &byte, 1);
+    if (!read.ok() || read.value == 0) return false;
+    key = input_keystroke(byte);
+    return true;
+}
+
+bool key_waiting(bool enhanced) {
+    uint16_t word;
+    return bios_key_waiting(enhanced, word);
+}
+
+}  // namespace
+
+Keystroke keyboard_keystroke(uint16_t key_word) {
+    uint8_t ch = uint8_t(key_word), scan = uint8_t(key_word >> 8);
+    if (ch == 0x00 || (ch == 0xE0 && scan != 0)) return {scan_action(scan), 0};
+    if (ch == 0xFD) return {Action::ignore, 0};
+    return character_keystroke(ch);
+}
+
+Keystroke input_keystroke(uint8_t byte) {
+    if (byte == 0x00) return {Action::store, 0xFE};
+    if (byte == 0xFE) return {Action::beep, 0};
+    return character_keystroke(byte);
+}
+
+void LineEditor::begin() {
+    line_length = 0;
+    cursor_index = 0;
+    insert_mode = false;
+    batch_length = 0;
+    shown_index = 0;
+    console.edit_state = EditState::echo;
+    settle(*this);
+}
+
+void LineEditor::put_batch() {
+    if (batch_length == 0) return;
+    uint16_t n = batch_length;
+    batch_length = 0;
+    uint16_t from = cursor_index, end = uint16_t(cursor_index + n);
+    uint16_t old_length = line_length;
+    uint16_t new_length = insert_mode ? uint16_t(line_length + n) : (end > line_length ? end : line_length);
+    if (new_length > line_capacity) {
+        beep();
+        return;
+    }
+    if (insert_mode) __builtin_memmove(line_text + end, line_text + from, uint16_t(line_length - from));
+    __builtin_memcpy(line_text + from, typed_batch, n);
+    line_length = new_length;
+    cursor_index = end;
+    redraw(*this, from, old_length);
+}
+
+Outcome LineEditor::press(Keystroke key) {
+    if (key.action == Action::store) {
+        add_typed(*this, key.ch);
+        return Outcome::editing;
+    }
+    put_batch();
+    if (ends_insert_mode(key.action)) insert_mode = false;
+    switch (key.action) {
+    case Action::ignore:
+    case Action::store:
+    case Action::no_op:
+        break;
+    case Action::accept:
+        return Outcome::accepted;
+    case Action::stop:
+        return Outcome::stopped;
+    case Action::left:
+        if (cursor_index > 0) move_cursor(*this, uint16_t(cursor_index - 1));
+        break;
+    case Action::right:
+        if (cursor_index < line_length) move_cursor(*this, uint16_t(cursor_index + 1));
+        else add_typed(*this, ' ');
+        break;
+    case Action::home:
+        move_cursor(*this, 0);
+        break;
+    case Action::end:
+        move_cursor(*this, line_length);
+        break;
+    case Action::word_left:
+        move_cursor(*this, word_left(*this));
+        break;
+    case Action::word_right:
+        move_cursor(*this, word_right(*this));
+        break;
+    case Action::erase_to_end:
+        if (cursor_index < line_length) {
+            uint16_t old_length = line_length;
+            line_length = cursor_index;
+            redraw(*this, cursor_index, old_length);
+        }
+        break;
+    case Action::erase_line: {
+        uint16_t old_length = line_length;
+        line_length = 0;
+        cursor_index = 0;
+        redraw(*this, 0, old_length);
+        break;
+    }
+    case Action::backspace:
+        if (cursor_index > 0) {
+            --cursor_index;
+            remove_at(*this, cursor_index);
+        } else if (line_length > 0) {
+            remove_at(*this, 0);
+        }
+        break;
+    case Action::del:
+        if (cursor_index < line_length) remove_at(*this, cursor_index);
+        break;
+    case Action::tab:
+        for (uint16_t n = uint16_t(8 - (cursor_index & 7)); n > 0; --n) add_typed(*this, ' ');
+        break;
+    case Action::toggle_insert:
+        insert_mode = !insert_mode;
+        break;
+    case Action::toggle_key_line:
+        toggle_key_line();
+        break;
+    case Action::beep:
+        beep();
+        break;
+    }
+    return Outcome::editing;
+}
+
+void LineEditor::accept() {
+    // The next line starts below the whole text, wherever the cursor was:
+    // the cursor goes to the end by writing the last character again, so a
+    // text that fills its last row leaves the cursor waiting after it.
+    if (line_length > 0) {
+        move_to(*this, uint16_t(line_length - 1));
+        write_char(line_text[line_length - 1]);
+        shown_index = line_length;
+    }
+    cursor_index = line_length;
+    console.edit_state = EditState::copy;
+    if (console.stdout_redirected) write_text(text());
+    console.edit_state = EditState::none;
+}
+
+void LineEditor::leave() {
+    cursor_index = line_length;
+    move_to(*this, line_length);
+    settle(*this);
+    console.edit_state = EditState::none;
+}
+
+void read_line(LineEditor& editor) {
+    editor.begin();
+    bool enhanced = bios_enhanced_keyboard();
+    for (;;) {
+        if (!console.stdin_redirected && !key_waiting(enhanced)) editor.put_batch();
+        show_cursor(editor.insert_mode ? CursorShape::insert : CursorShape::normal);
+        Keystroke key;
+        bool got = next_keystroke(enhanced, key);
+        hide_cursor();
+        if (!got) {
+            editor.put_batch();
+            editor.leave();
+            raise_run_error(error_input_past_end);
+        }
+        switch (editor.press(key)) {
+        case Outcome::editing:
+            break;
+        case Outcome::accepted:
+            editor.accept();
+            return;
+        case Outcome::stopped:
+            editor.leave();
+            break_stop();
+        }
+    }
+}

@@ -1,0 +1,75 @@
+// The line editor of the prompted input: one line of up to 255 characters,
+// typed at the keyboard or read from redirected standard input, edited and
+// echoed through the console.
+#pragma once
+
+#include <stdint.h>
+
+#include "runtime/text.h"
+
+constexpr uint16_t line_capacity = 255;
+constexpr uint8_t batch_capacity = 16;
+
+// What a key does. The actions from accept to no_op switch insert mode off
+// before they act; the others keep it (toggle_insert switches it).
+enum class Action : uint8_t {
+    ignore,  // dropped without a sound
+    store,   // the key's character goes into the line
+    accept,
+    stop,  // Ctrl-C, Ctrl-Break
+    left,
+    right,
+    home,
+    end,
+    word_left,
+    word_right,
+    erase_to_end,
+    erase_line,
+    no_op,  // Ctrl-J: only ends insert mode
+    backspace,
+    del,
+    tab,
+    toggle_insert,
+    toggle_key_line,
+    beep,
+};
+
+struct Keystroke {
+    Action action;
+    uint8_t ch;  // for store
+};
+
+// A BIOS key word (scan code << 8 | character) as the editor takes it.
+Keystroke keyboard_keystroke(uint16_t key_word);
+// A byte of redirected standard input: every byte counts as typed.
+Keystroke input_keystroke(uint8_t byte);
+
+enum class Outcome : uint8_t { editing, accepted, stopped };
+
+struct LineEditor {
+    uint8_t line_text[line_capacity];
+    uint16_t line_length;
+    uint16_t cursor_index;
+    bool insert_mode;
+    uint8_t typed_batch[batch_capacity];
+    uint8_t batch_length;
+    uint16_t shown_index;  // the text position the console cursor stands at
+
+    // A fresh line: empty, overwrite mode, edit_state echo.
+    void begin();
+    // Acts on one key; characters wait in typed_batch until put_batch.
+    Outcome press(Keystroke key);
+    void put_batch();
+    // After Enter: the cursor goes after the whole text, which is copied to
+    // redirected standard output; edit_state none.
+    void accept();
+    // Before a Break or the end of input: the cursor after the text,
+    // edit_state none.
+    void leave();
+
+    TextView text() const { return {line_text, line_length}; }
+};
+
+// Reads one line until it is accepted. A Break goes to break_stop, the end
+// of redirected standard input raises 62; neither returns.
+void read_line(LineEditor& editor);
