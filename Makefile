@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos dos-test test deps run clean
+.PHONY: all host dos dos-test sanitize test deps run clean
 
 all: host
 
@@ -23,7 +23,15 @@ dos-test: dos
 	cmake --build $(BUILD)/dosbox-tests -j $(JOBS)
 	cd $(BUILD)/dosbox-tests && ctest --output-on-failure -j $(JOBS)
 
-test: host dos
+# The unit and scenario tests once more under the address and undefined
+# behaviour sanitizers.
+sanitize: deps
+	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+	cmake --build $(BUILD)/sanitize -j $(JOBS) --target unit_tests
+	$(BUILD)/sanitize/tests/unit_tests --gtest_brief=1
+
+test: host dos sanitize
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 
 clean:
