@@ -13,6 +13,23 @@ host: deps
 	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)/host -j $(JOBS)
 
+# The native program on a demo folder, with a fresh QBASIC.EXE to patch
+# every time.
+run: deps
+	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD)/host -j $(JOBS) --target filtmend demo-target
+	$(BUILD)/host/demo-target $(BUILD)/demo
+	cd $(BUILD)/demo && $(abspath $(BUILD))/host/filtmend
+
+# The native program and its man page under PREFIX.
+PREFIX ?= /usr/local
+.PHONY: install
+install: deps
+	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD)/host -j $(JOBS) --target filtmend
+	install -D -m 755 $(BUILD)/host/filtmend $(DESTDIR)$(PREFIX)/bin/filtmend
+	install -D -m 644 docs/filtmend.1 $(DESTDIR)$(PREFIX)/share/man/man1/filtmend.1
+
 dos: deps
 	cmake -S . -B $(BUILD)/dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-toolchain.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
 	cmake --build $(BUILD)/dos -j $(JOBS)

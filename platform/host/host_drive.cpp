@@ -1,0 +1,259 @@
+#include "platform/host/host_drive.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host {
+
+namespace {
+
+constexpr int open_flags = O_CLOEXEC | O_NOCTTY;
+
+std::vector<std::string> folder_names(int folder) {
+    std::vector<std::string> names;
+    int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
+    closedir(dir);
+    return names;
+}
+
+int access_flags(uint8_t access) {
+    switch (access) {
+    case 0:
+        return O_RDONLY;
+    case 1:
+        return O_WRONLY;
+    default:
+        return O_RDWR;
+    }
+}
+
+}  // namespace
+
+HostDrive::HostDrive(int root_folder, CriticalRaiser raise)
+    : m_root(root_folder), m_raise(std::move(raise)), m_root_user(geteuid() == 0) {}
+
+HostDrive::~HostDrive() {
+    for (const OpenFile& f : m_files)
+        if (f.fd >= 0) ::close(f.fd);
+    if (m_root >= 0) ::close(m_root);
+}
+
+uint16_t HostDrive::fail(int e, Transfer transfer, bool& ignored) {
+    ignored = false;
+    DosFailure f = dos_failure(e, transfer);
+    switch (f.answer) {
+    case DosAnswer::error:
+        return f.code;
+    case DosAnswer::short_write:
+        return transfer == Transfer::writing ? 0 : 5;
+    case DosAnswer::critical:
+        m_raise(f.code, transfer);
+        ignored = true;
+        return 0;
+    }
+    return 5;
+}
+
+uint16_t HostDrive::fail(int e, Transfer transfer) {
+    bool ignored;
+    uint16_t code = fail(e, transfer, ignored);
+    return ignored ? 5 : code;
+}
+
+std::optional<std::string> HostDrive::find(int folder, const std::string& dos_name) {
+    // The exact upper-case name needs no listing of the folder.
+    std::string upper = dos_upper(dos_name);
+    struct stat st;
+    if (fstatat(folder, upper.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return upper;
+    return match_host_name(dos_name, folder_names(folder));
+}
+
+int HostDrive::open_folder(const DosPath& path, int& e) {
+    int folder = m_root;
+    for (const std::string& step : path.folders) {
+        std::optional<std::string> name = find(folder, step);
+        int next = name ? openat(folder, name->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        int why = errno;
+        if (folder != m_root) ::close(folder);
+        if (next < 0) {
+            // A missing step, or one that is not a folder, is a missing path.
+            e = (!name || why == ENOENT) ? ENOTDIR : why;
+            return -1;
+        }
+        folder = next;
+    }
+    return folder;
+}
+
+bool HostDrive::read_only_for_root(int fd) {
+    // Root writes through any mode; DOS would still see the read-only bit.
+    struct stat st;
+    return m_root_user && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
+int HostDrive::add_file(OpenFile f) {
+    for (size_t i = 0; i < m_files.size(); ++i)
+        if (m_files[i].fd < 0) {
+            m_files[i] = f;
+            return int(i);
+        }
+    m_files.push_back(f);
+    return int(m_files.size() - 1);
+}
+
+HostDrive::OpenFile* HostDrive::file_at(int file) {
+    if (file < 0 || size_t(file) >= m_files.size() || m_files[size_t(file)].fd < 0) return nullptr;
+    return &m_files[size_t(file)];
+}
+
+uint16_t HostDrive::current_directory(std::string& path) {
+    path.clear();
+    return 0;
+}
+
+uint16_t HostDrive::open(const std::string& path, uint8_t access, int& file) {
+    DosPath p;
+    if (uint16_t code = split_dos_path(path, p)) return code;
+    int e = 0;
+    int folder = open_folder(p, e);
+    if (folder < 0) return fail(e, Transfer::reading);
+
+    OpenFile f;
+    f.access = access;
+    // The exact upper-case name first: found that way, no listing is read.
+    std::string name = dos_upper(p.name);
+    f.fd = openat(folder, name.c_str(), access_flags(access) | open_flags);
+    if (f.fd < 0 && errno == ENOENT) {
+        std::optional<std::string> found = match_host_name(p.name, folder_names(folder));
+        if (found) {
+            name = *found;
+            f.fd = openat(folder, name.c_str(), access_flags(access) | open_flags);
+        } else {
+            errno = ENOENT;
+        }
+    }
+    if (f.fd < 0 && errno == EROFS) {
+        // A write-protected disk opens; its first write fails.
+        f.write_protected = true;
+        f.fd = openat(folder, name.c_str(), O_RDONLY | open_flags);
+    }
+    e = errno;
+    if (folder != m_root) ::close(folder);
+    if (f.fd < 0) return fail(e, Transfer::reading);
+
+    bool refused = false;
+    if (access == 0) {
+        // Reading opens a folder too; DOS refuses it.
+        struct stat st;
+        refused = fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode);
+    } else if (!f.write_protected) {
+        refused = read_only_for_root(f.fd);
+    }
+    if (refused) {
+        ::close(f.fd);
+        return 5;
+    }
+    file = add_file(f);
+    return 0;
+}
+
+uint16_t HostDrive::create(const std::string& path, int& file) {
+    DosPath p;
+    if (uint16_t code = split_dos_path(path, p)) return code;
+    int e = 0;
+    int folder = open_folder(p, e);
+    if (folder < 0) return fail(e, Transfer::writing);
+
+    std::string name = find(folder, p.name).value_or(dos_upper(p.name));
+    OpenFile f;
+    f.access = 2;
+    int existing = openat(folder, name.c_str(), O_RDONLY | open_flags);
+    bool refused = existing >= 0 && read_only_for_root(existing);
+    if (existing >= 0) ::close(existing);
+    if (!refused) f.fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags, 0666);
+    e = errno;
+    if (folder != m_root) ::close(folder);
+    if (refused) return 5;
+    if (f.fd < 0) return fail(e, Transfer::writing);
+    file = add_file(f);
+    return 0;
+}
+
+uint16_t HostDrive::close(int file) {
+    OpenFile* f = file_at(file);
+    if (!f) return 6;
+    int fd = f->fd;
+    f->fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) return fail(errno, Transfer::writing);
+    return 0;
+}
+
+uint16_t HostDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done) {
+    done = 0;
+    OpenFile* f = file_at(file);
+    if (!f) return 6;
+    if (f->access == 1) return 5;
+    while (done < count) {
+        ssize_t n = ::read(f->fd, data + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            bool ignored;
+            uint16_t code = fail(errno, Transfer::reading, ignored);
+            if (ignored) done = count;
+            return code;
+        }
+        if (n == 0) break;
+        done = uint16_t(done + n);
+    }
+    return 0;
+}
+
+uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_t& done) {
+    done = 0;
+    OpenFile* f = file_at(file);
+    if (!f) return 6;
+    bool ignored;
+    if (f->write_protected) {
+        uint16_t code = fail(EROFS, Transfer::writing, ignored);
+        if (ignored) done = count;
+        return code;
+    }
+    if (f->access == 0) return 5;
+    if (count == 0) {
+        // DOS: a write of no bytes cuts or extends the file at the pointer.
+        off_t at = lseek(f->fd, 0, SEEK_CUR);
+        if (at < 0 || ftruncate(f->fd, at) != 0) return fail(errno, Transfer::writing);
+        return 0;
+    }
+    while (done < count) {
+        ssize_t n = ::write(f->fd, data + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            uint16_t code = fail(errno, Transfer::writing, ignored);
+            if (ignored) done = count;
+            return code;
+        }
+        done = uint16_t(done + n);
+    }
+    return 0;
+}
+
+uint16_t HostDrive::seek(int file, uint32_t position) {
+    OpenFile* f = file_at(file);
+    if (!f) return 6;
+    if (lseek(f->fd, off_t(position), SEEK_SET) < 0) return fail(errno, Transfer::reading);
+    return 0;
+}
+
+}  // namespace host

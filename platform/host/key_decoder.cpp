@@ -1,0 +1,407 @@
+#include "platform/host/key_decoder.h"
+
+#include "platform/host/cp437.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint8_t esc = 0x1B;
+
+// Scan codes of the printable characters on a US keyboard, by row.
+struct ScanRow {
+    uint8_t first_scan;
+    std::string_view plain, shifted;
+};
+constexpr ScanRow scan_rows[] = {
+    {0x02, "1234567890-=", "!@#$%^&*()_+"},
+    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+};
+
+uint8_t scan_of(uint8_t ch) {
+    if (ch == ' ') return 0x39;
+    for (const ScanRow& row : scan_rows) {
+        size_t i = row.plain.find(char(ch));
+        if (i == std::string_view::npos) i = row.shifted.find(char(ch));
+        if (i != std::string_view::npos) return uint8_t(row.first_scan + i);
+    }
+    return 0;
+}
+
+// Named keys: plain, Shift, Ctrl, Alt.
+struct KeyWords {
+    Key key;
+    uint16_t words[4];
+};
+constexpr KeyWords key_table[] = {
+    {Key::up, {0x4800, 0x4800, 0x8D00, 0x9800}},
+    {Key::down, {0x5000, 0x5000, 0x9100, 0xA000}},
+    {Key::left, {0x4B00, 0x4B00, 0x7300, 0x9B00}},
+    {Key::right, {0x4D00, 0x4D00, 0x7400, 0x9D00}},
+    {Key::home, {0x4700, 0x4700, 0x7700, 0x9700}},
+    {Key::end, {0x4F00, 0x4F00, 0x7500, 0x9F00}},
+    {Key::page_up, {0x4900, 0x4900, 0x8400, 0x9900}},
+    {Key::page_down, {0x5100, 0x5100, 0x7600, 0xA100}},
+    {Key::insert, {0x5200, 0x5200, 0x9200, 0xA200}},
+    {Key::del, {0x5300, 0x5300, 0x9300, 0xA300}},
+    {Key::f11, {0x8500, 0x8700, 0x8900, 0x8B00}},
+    {Key::f12, {0x8600, 0x8800, 0x8A00, 0x8C00}},
+    {Key::tab, {0x0F09, 0x0F00, 0x9400, 0xA500}},
+    {Key::enter, {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}},
+    {Key::backspace, {0x0E08, 0x0E08, 0x0E7F, 0x0E00}},
+    {Key::escape, {0x011B, 0x011B, 0x011B, 0x0100}},
+};
+
+int modifier_column(uint8_t m) {
+    if (m & alt) return 3;
+    if (m & ctrl) return 2;
+    if (m & shift) return 1;
+    return 0;
+}
+
+// The xterm modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8.
+uint8_t xterm_modifiers(int param) {
+    if (param < 2) return 0;
+    int bits = param - 1;
+    return uint8_t((bits & 1 ? shift : 0) | (bits & 10 ? alt : 0) | (bits & 4 ? ctrl : 0));
+}
+
+// One key as the sequence parsers see it, before it becomes a word.
+struct Decoded {
+    enum Kind : uint8_t { nothing, named, character } kind = nothing;
+    Key key = Key::none;
+    uint8_t modifiers = 0;
+    uint8_t ch = 0;
+};
+
+Decoded named(Key k, uint8_t m = 0) { return {Decoded::named, k, m, 0}; }
+
+Decoded from_code(int code, uint8_t m) {
+    switch (code) {
+    case 8: case 127: return named(Key::backspace, m);
+    case 9: return named(Key::tab, m);
+    case 13: return named(Key::enter, m);
+    case 27: return named(Key::escape, m);
+    default:
+        if (code < 0x20 || code > 0x7E) return {};
+        return {Decoded::character, Key::none, m, uint8_t(code)};
+    }
+}
+
+uint16_t word_of(const Decoded& d, uint8_t extra) {
+    uint8_t m = uint8_t(d.modifiers | extra);
+    switch (d.kind) {
+    case Decoded::named:
+        return key_word(d.key, m);
+    case Decoded::character:
+        if (m & alt) return alt_key_word(d.ch);
+        if ((m & ctrl) && ((d.ch >= 'a' && d.ch <= 'z') || (d.ch >= 'A' && d.ch <= 'Z')))
+            return byte_key_word(uint8_t(d.ch & 0x1F));
+        return byte_key_word(d.ch);
+    default:
+        return 0;
+    }
+}
+
+Key final_letter_key(char c) {
+    switch (c) {
+    case 'A': return Key::up;
+    case 'B': return Key::down;
+    case 'C': return Key::right;
+    case 'D': return Key::left;
+    case 'H': return Key::home;
+    case 'F': return Key::end;
+    case 'P': return Key::f1;
+    case 'Q': return Key::f2;
+    case 'R': return Key::f3;
+    case 'S': return Key::f4;
+    default: return Key::none;
+    }
+}
+
+// The VT220 numbers of CSI n ~.
+Key tilde_key(int n) {
+    switch (n) {
+    case 1: case 7: return Key::home;
+    case 2: return Key::insert;
+    case 3: return Key::del;
+    case 4: case 8: return Key::end;
+    case 5: return Key::page_up;
+    case 6: return Key::page_down;
+    case 11: return Key::f1;
+    case 12: return Key::f2;
+    case 13: return Key::f3;
+    case 14: return Key::f4;
+    case 15: return Key::f5;
+    case 17: return Key::f6;
+    case 18: return Key::f7;
+    case 19: return Key::f8;
+    case 20: return Key::f9;
+    case 21: return Key::f10;
+    case 23: return Key::f11;
+    case 24: return Key::f12;
+    default: return Key::none;
+    }
+}
+
+Decoded csi_key(const std::vector<int>& p, char final) {
+    auto param = [&](size_t i, int fallback) { return i < p.size() && p[i] >= 0 ? p[i] : fallback; };
+    uint8_t m = xterm_modifiers(param(1, 1));
+    switch (final) {
+    case 'Z':
+        return named(Key::tab, shift);
+    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with an arrow
+        return named(final_letter_key(char(final - 'a' + 'A')), shift);
+    case '~': case '^': case '$': case '@': {
+        int n = param(0, 0);
+        if (n == 27 && final == '~') return from_code(param(2, 0), m);  // modifyOtherKeys
+        // rxvt marks the modifiers by the last byte instead.
+        if (final == '^') m = ctrl;
+        if (final == '$') m = shift;
+        if (final == '@') m = ctrl | shift;
+        Key k = tilde_key(n);
+        return k == Key::none ? Decoded{} : named(k, m);
+    }
+    case 'u':
+        return from_code(param(0, 0), m);
+    default: {
+        Key k = final_letter_key(final);
+        return k == Key::none ? Decoded{} : named(k, m);
+    }
+    }
+}
+
+Decoded ss3_key(char final, uint8_t m) {
+    if (final >= 'a' && final <= 'd') return named(final_letter_key(char(final - 'a' + 'A')), ctrl);  // rxvt
+    if (final == 'M') return named(Key::enter, m);
+    // The keypad in application mode.
+    static constexpr std::string_view keypad_finals = "jklmnopqrstuvwxyX";
+    static constexpr std::string_view keypad_chars = "*+,-./0123456789=";
+    size_t i = keypad_finals.find(final);
+    if (i != std::string_view::npos) return {Decoded::character, Key::none, m, uint8_t(keypad_chars[i])};
+    Key k = final_letter_key(final);
+    return k == Key::none ? Decoded{} : named(k, m);
+}
+
+enum class Parse : uint8_t { complete, incomplete };
+
+constexpr size_t longest_sequence = 32;
+
+// An escape sequence at the start of s (s[0] is ESC). used: the bytes it
+// takes; what it means goes to d (nothing for a sequence of no key).
+Parse parse_escape(std::string_view s, bool paused, size_t& used, Decoded& d, uint8_t& extra);
+
+Parse parse_csi(std::string_view s, size_t& used, Decoded& d) {
+    // s starts with ESC [.
+    if (s.size() >= 3 && s[2] == '[') {  // the Linux console's F1 to F5
+        if (s.size() < 4) return Parse::incomplete;
+        used = 4;
+        if (s[3] >= 'A' && s[3] <= 'E') d = named(Key(uint8_t(Key::f1) + (s[3] - 'A')));
+        return Parse::complete;
+    }
+    std::vector<int> params;
+    int value = -1;
+    bool private_form = false;
+    for (size_t i = 2; i < s.size(); ++i) {
+        unsigned char c = uint8_t(s[i]);
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            if (value > 9999) value = 9999;
+        } else if (c == ';' || c == ':') {
+            params.push_back(value);
+            value = -1;
+        } else if (c >= 0x3C && c <= 0x3F) {
+            private_form = true;  // mouse reports and answers, not keys
+        } else if ((c >= 0x40 && c <= 0x7E) || c == '$') {
+            params.push_back(value);
+            used = i + 1;
+            if (!private_form) d = csi_key(params, char(c));
+            return Parse::complete;
+        } else if (c < 0x20 || c > 0x7E) {
+            used = i;  // broken off: drop what came so far
+            return Parse::complete;
+        }
+    }
+    if (s.size() > longest_sequence) {
+        used = s.size();
+        return Parse::complete;
+    }
+    return Parse::incomplete;
+}
+
+Parse parse_ss3(std::string_view s, size_t& used, Decoded& d) {
+    int m = 0;
+    for (size_t i = 2; i < s.size(); ++i) {
+        char c = s[i];
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + (c - '0');
+            continue;
+        }
+        used = i + 1;
+        d = ss3_key(c, xterm_modifiers(m));
+        return Parse::complete;
+    }
+    return s.size() > 8 ? (used = s.size(), Parse::complete) : Parse::incomplete;
+}
+
+Parse parse_escape(std::string_view s, bool paused, size_t& used, Decoded& d, uint8_t& extra) {
+    if (s.size() < 2) {
+        if (!paused) return Parse::incomplete;
+        used = 1;
+        d = named(Key::escape);
+        return Parse::complete;
+    }
+    unsigned char c = uint8_t(s[1]);
+    Parse p = Parse::complete;
+    if (c == '[') p = parse_csi(s, used, d);
+    else if (c == 'O' && s.size() > 2) p = parse_ss3(s, used, d);
+    else if (c == 'O' && !paused) return Parse::incomplete;
+    else if (c == esc) {
+        // Alt sent as an Esc before the key's own sequence.
+        Parse inner = parse_escape(s.substr(1), paused, used, d, extra);
+        if (inner == Parse::incomplete) return inner;
+        if (s.size() == 2 || d.kind == Decoded::nothing) {
+            used = 1;
+            d = named(Key::escape);
+            return Parse::complete;
+        }
+        ++used;
+        extra = alt;
+        return Parse::complete;
+    } else if (c >= 0x20 && c <= 0x7E) {
+        used = 2;
+        d = {Decoded::character, Key::none, alt, uint8_t(c)};
+        if (!alt_key_word(uint8_t(c))) {
+            used = 1;
+            d = named(Key::escape);
+        }
+        return Parse::complete;
+    } else if (c == 0x7F || c == 0x08 || c == 0x0D || c == 0x09) {
+        used = 2;
+        d = from_code(c == 0x08 ? 127 : c, alt);
+        return Parse::complete;
+    } else {
+        used = 1;
+        d = named(Key::escape);
+        return Parse::complete;
+    }
+    if (p == Parse::incomplete && paused) {
+        // Not a sequence after all: the Esc key, then what followed it.
+        used = 1;
+        d = named(Key::escape);
+        return Parse::complete;
+    }
+    return p;
+}
+
+// UTF-8 typed text: the PC character with that glyph, or nothing.
+Parse parse_utf8(std::string_view s, bool paused, size_t& used, int& ch) {
+    unsigned char lead = uint8_t(s[0]);
+    size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    ch = -1;
+    used = 1;
+    if (length == 0 || lead > 0xF4) return Parse::complete;
+    if (s.size() < length) return paused ? Parse::complete : Parse::incomplete;
+    uint32_t cp = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        unsigned char c = uint8_t(s[i]);
+        if ((c & 0xC0) != 0x80) return Parse::complete;
+        cp = cp << 6 | (c & 0x3F);
+    }
+    used = length;
+    ch = cp437_from_unicode(cp);
+    return Parse::complete;
+}
+
+}  // namespace
+
+uint16_t key_word(Key key, uint8_t modifiers) {
+    int column = modifier_column(modifiers);
+    if (key >= Key::f1 && key <= Key::f10) {
+        static constexpr uint8_t first_scan[4] = {0x3B, 0x54, 0x5E, 0x68};
+        return uint16_t((first_scan[column] + (uint8_t(key) - uint8_t(Key::f1))) << 8);
+    }
+    for (const KeyWords& k : key_table)
+        if (k.key == key) return k.words[column];
+    return 0;
+}
+
+uint16_t byte_key_word(uint8_t b) {
+    switch (b) {
+    case 0x00: return 0x0300;  // Ctrl-2
+    case 0x08: case 0x7F: return 0x0E08;
+    case 0x09: return 0x0F09;
+    case 0x0D: return 0x1C0D;
+    case 0x1B: return 0x011B;
+    case 0x1C: return 0x2B1C;
+    case 0x1D: return 0x1B1D;
+    case 0x1E: return 0x071E;
+    case 0x1F: return 0x0C1F;
+    default: break;
+    }
+    if (b < 0x1B) return uint16_t(scan_of(uint8_t('a' + b - 1)) << 8 | b);  // Ctrl with a letter
+    if (b >= 0x80) return b;  // a character with no key of its own
+    return uint16_t(scan_of(b) << 8 | b);
+}
+
+uint16_t alt_key_word(uint8_t ch) {
+    uint8_t scan = scan_of(ch);
+    if (ch == ' ') return 0x3920;
+    if (scan >= 0x02 && scan <= 0x0D) return uint16_t((scan + 0x76) << 8);  // the digit row
+    return uint16_t(scan << 8);
+}
+
+void KeyDecoder::add_sequence(std::string_view bytes, Key key, uint8_t modifiers) {
+    if (bytes.size() < 2 || uint8_t(bytes[0]) != esc) return;  // single bytes are decoded as bytes
+    m_sequences.push_back({std::string(bytes), key, modifiers});
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<uint16_t>& words) {
+    m_buffer.append(bytes);
+    decode(false, words);
+}
+
+void KeyDecoder::flush(std::vector<uint16_t>& words) { decode(true, words); }
+
+void KeyDecoder::decode(bool paused, std::vector<uint16_t>& words) {
+    while (!m_buffer.empty()) {
+        std::string_view s = m_buffer;
+        size_t used = 1;
+        uint16_t word = 0;
+        unsigned char first = uint8_t(s[0]);
+        if (first == esc) {
+            const Sequence* best = nullptr;
+            bool longer_possible = false;
+            for (const Sequence& q : m_sequences) {
+                if (s.substr(0, q.bytes.size()) == q.bytes) {
+                    if (!best || q.bytes.size() > best->bytes.size()) best = &q;
+                } else if (q.bytes.substr(0, s.size()) == s) {
+                    longer_possible = true;
+                }
+            }
+            if (best) {
+                used = best->bytes.size();
+                word = key_word(best->key, best->modifiers);
+            } else {
+                if (longer_possible && !paused) return;
+                Decoded d;
+                uint8_t extra = 0;
+                if (parse_escape(s, paused, used, d, extra) == Parse::incomplete) return;
+                word = word_of(d, extra);
+            }
+        } else if (first >= 0x80) {
+            int ch;
+            if (parse_utf8(s, paused, used, ch) == Parse::incomplete) return;
+            if (ch >= 0) word = uint16_t(ch);
+        } else {
+            word = byte_key_word(first);
+        }
+        m_buffer.erase(0, used);
+        // 0000h would read as Ctrl-Break; keys the PC lacks are dropped.
+        if (word != 0) words.push_back(word);
+    }
+}
+
+}  // namespace host

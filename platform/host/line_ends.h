@@ -1,0 +1,32 @@
+// The host's text convention on redirected standard input and output: the
+// program reads and writes CR LF, the host's files hold LF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// Standard input: a lone LF reads as CR LF; every other byte as it is.
+class InputLineEnds {
+public:
+    // Appends what the program reads for one byte of the file.
+    void convert(uint8_t byte, std::string& out);
+
+private:
+    bool m_after_cr = false;
+};
+
+// Standard output: CR LF goes out as LF; every other byte as it is. A CR is
+// held back until the byte after it shows whether it ends a line.
+class OutputLineEnds {
+public:
+    void convert(uint8_t byte, std::string& out);
+    // The end of output: a CR still held goes out.
+    void finish(std::string& out);
+
+private:
+    bool m_held_cr = false;
+};
+
+}  // namespace host

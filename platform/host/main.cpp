@@ -1,0 +1,149 @@
+// The native program: the modelled PC with real parts plugged in. The
+// current folder is drive C, the terminal is the screen and the keyboard,
+// and the process's standard input and output are DOS handles 0 and 1.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/entry.h"
+#include "platform/host/host_drive.h"
+#include "platform/host/keyboard.h"
+#include "platform/host/mirror.h"
+#include "platform/host/streams.h"
+#include "platform/host/terminal.h"
+#include "platform/host/terminfo.h"
+#include "platform/virtual/machine.h"
+
+namespace {
+
+using virt::HandleKind;
+
+// The text screen of the active page, as the mirror takes it.
+host::ScreenImage screen_image(const virt::Machine& m) {
+    host::ScreenImage s;
+    s.rows = m.rows();
+    s.columns = m.columns();
+    uint32_t base = uint32_t(m.text_segment()) * 16 + m.bda16(0x4E);
+    s.cells.resize(size_t(s.rows * s.columns));
+    for (size_t i = 0; i < s.cells.size(); ++i)
+        s.cells[i] = uint16_t(m.memory[base + 2 * i] | m.memory[base + 2 * i + 1] << 8);
+    s.cursor_row = m.cursor_row();
+    s.cursor_col = m.cursor_col();
+    uint8_t start = uint8_t(m.cursor_shape() >> 8), end = uint8_t(m.cursor_shape());
+    // Bits 5 and 6 of the start line switch the cursor off, as on the PC.
+    s.cursor_visible = !(start & 0x60) && (start & 0x1F) <= (end & 0x1F);
+    s.cursor_block = (end & 0x1F) - (start & 0x1F) >= 2;
+    return s;
+}
+
+// The tallest text mode of the PC that the terminal holds; a smaller
+// terminal shows the top of a 25-row screen. Passing any other count
+// would have the program switch modes at start and again at its end,
+// which clears the screen and takes the dialogue off the terminal.
+uint8_t screen_rows(int terminal_rows) {
+    if (terminal_rows >= 50) return 50;
+    if (terminal_rows >= 43) return 43;
+    return 25;
+}
+
+int open_terminal_of(int fd) {
+    const char* name = ttyname(fd);
+    return name ? open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+}
+
+}  // namespace
+
+int main() {
+    HandleKind in = host::handle_kind(0), out = host::handle_kind(1);
+    bool keyboard = in == HandleKind::console;
+    int display = out == HandleKind::console ? 1 : keyboard ? open_terminal_of(0) : -1;
+
+    host::TerminalCaps caps;
+    host::KeyDecoder keys;
+    if (display >= 0) {
+        std::string why;
+        if (!host::read_terminal_description(display, caps, keys, why)) {
+            std::fprintf(stderr, "filtmend: %s\n", why.c_str());
+            return 1;
+        }
+        host::terminal_size(display, caps.rows, caps.columns);
+    }
+    int root = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        std::fprintf(stderr, "filtmend: the current folder cannot be read: %s\n", std::strerror(errno));
+        return 1;
+    }
+
+    virt::Machine m;
+    m.connect(0, in);
+    m.connect(1, out);
+    m.set_display(virt::Adapter::vga, display >= 0 && caps.columns < 80 ? 1 : 3,
+                  display >= 0 ? screen_rows(caps.rows) : 25);
+    m.set_cursor(0, 0);
+
+    host::HostDrive drive(root, [&m](uint8_t code, host::Transfer transfer) {
+        virt::CriticalFault f{};
+        f.writing = transfer == host::Transfer::writing;
+        f.ah = f.writing ? 0x40 : 0x3F;
+        f.code = code;
+        m.extended_error = uint16_t(0x13 + code);
+        m.raise_critical(f);
+    });
+    m.drive = &drive;
+
+    std::optional<host::Mirror> mirror;
+    if (display >= 0) mirror.emplace(caps);
+    host::OutputFile output(1);
+    auto draw = [&] {
+        output.flush();
+        if (mirror) host::write_all(display, mirror->update(screen_image(m)));
+    };
+
+    host::install_signal_handlers(keyboard);
+    if (display >= 0)
+        host::set_farewell(display, caps.attributes_off + (caps.cursor_style ? caps.cursor_style_reset : "") +
+                                        caps.cursor_visible);
+
+    std::optional<host::HostKeyboard> kb;
+    if (keyboard) {
+        host::enter_raw_mode(0);
+        kb.emplace(0, std::move(keys));
+        kb->before_wait = draw;
+        kb->on_resize = [&] {
+            int rows, columns;
+            if (host::terminal_size(display, rows, columns)) mirror->resize(rows, columns);
+        };
+    }
+    m.poll_keys = [&](virt::Machine& machine, bool wait) {
+        if (kb) kb->poll(machine, wait);
+        else if (wait) throw virt::Terminated{1, false};  // no keyboard will ever answer
+    };
+
+    std::optional<host::InputFile> input;
+    if (in == HandleKind::file) {
+        input.emplace(0);
+        input->before_read = draw;
+        m.stdin_source = [&](uint8_t& b) { return input->next(b); };
+    }
+    if (out == HandleKind::file) m.stdout_sink = [&](uint8_t b) { output.put(b); };
+
+    int code = 1;
+    std::string failure;
+    try {
+        code = m.run([] { program_entry(); });
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    draw();
+    output.finish();
+    if (mirror) host::set_farewell(display, mirror->give_back());
+    host::give_terminal_back();
+    if (!failure.empty()) std::fprintf(stderr, "filtmend: %s\n", failure.c_str());
+    return code;
+}

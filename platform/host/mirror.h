@@ -1,0 +1,62 @@
+// The terminal as a mirror of the text screen: a shadow copy of what the
+// terminal shows, and only the cells that differ from it are sent again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// What the mirror sends, as the terminal's description spells it.
+struct TerminalCaps {
+    std::function<std::string(int row, int col)> move;  // from 0
+    std::string clear;                                  // all of it, cursor home
+    std::string cursor_hidden, cursor_visible;
+    std::function<std::string(int style)> cursor_style;  // DECSCUSR numbers; may be empty
+    std::string cursor_style_reset;
+    std::string attributes_off, bold, blink;
+    std::function<std::string(int colour)> foreground, background;  // ANSI 0-7; may be empty
+    bool last_cell_scrolls = false;  // a glyph in the bottom-right cell scrolls the terminal
+    int rows = 25, columns = 80;
+};
+
+// The text screen as the BIOS has it: cells of character and attribute.
+struct ScreenImage {
+    int rows = 25, columns = 80;
+    std::vector<uint16_t> cells;  // attribute << 8 | character, row by row
+    int cursor_row = 0, cursor_col = 0;  // from 0
+    bool cursor_visible = false;
+    bool cursor_block = false;  // the insert shape (a taller cursor)
+};
+
+class Mirror {
+public:
+    explicit Mirror(TerminalCaps caps);
+
+    // What to send so that the terminal shows the screen; the first update
+    // clears the terminal.
+    std::string update(const ScreenImage& screen);
+    // The terminal's own state again: plain attributes, its cursor shape,
+    // the cursor visible. The screen's lines stay.
+    std::string give_back() const;
+    // The terminal changed size: the next update draws everything.
+    void resize(int rows, int columns);
+
+private:
+    void put_attribute(uint8_t attribute, std::string& out);
+    void put_cell(int row, int col, uint16_t cell, std::string& out);
+
+    TerminalCaps m_caps;
+    bool m_drawn = false;
+    std::vector<uint16_t> m_shadow;
+    int m_shadow_rows = 0, m_shadow_columns = 0;
+    int m_row = -1, m_col = -1;   // the terminal's cursor; -1: not known
+    int m_attribute = -1;         // the terminal's attributes; -1: not known
+    int m_cursor_visible = -1;    // -1: not known
+    int m_cursor_style = -1;
+    bool m_style_changed = false;
+};
+
+}  // namespace host

@@ -1,0 +1,134 @@
+#include "platform/host/terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// Plain storage: the signal handlers read it.
+struct SavedModes {
+    int fd = -1;
+    termios modes;
+};
+SavedModes saved[2];
+int saved_count = 0;
+
+char farewell[256];
+size_t farewell_length = 0;
+int farewell_fd = -1;
+
+volatile sig_atomic_t given_back = 0;
+bool break_key = false;
+int events[2] = {-1, -1};
+
+void write_raw(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= size_t(w);
+    }
+}
+
+void fatal_signal(int sig) {
+    give_terminal_back();
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered as soon as this handler returns
+}
+
+void note_event(int sig) {
+    if (sig == SIGINT && !break_key) {
+        fatal_signal(sig);
+        return;
+    }
+    int saved_errno = errno;
+    char c = sig == SIGINT ? 'B' : 'W';
+    if (events[1] >= 0) (void)!::write(events[1], &c, 1);
+    errno = saved_errno;
+}
+
+void handle(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+bool enter_raw_mode(int fd) {
+    if (saved_count == 2) return false;
+    termios t;
+    if (tcgetattr(fd, &t) != 0) return false;
+    saved[saved_count].modes = t;
+    saved[saved_count].fd = fd;
+    ++saved_count;
+    t.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    t.c_oflag &= ~tcflag_t(OPOST);
+    t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+void set_farewell(int fd, std::string_view bytes) {
+    farewell_length = std::min(bytes.size(), sizeof farewell);
+    std::memcpy(farewell, bytes.data(), farewell_length);
+    farewell_fd = fd;
+}
+
+void give_terminal_back() {
+    if (given_back) return;
+    given_back = 1;
+    if (farewell_fd >= 0) write_raw(farewell_fd, farewell, farewell_length);
+    for (int i = 0; i < saved_count; ++i) tcsetattr(saved[i].fd, TCSANOW, &saved[i].modes);
+}
+
+void install_signal_handlers(bool break_is_key) {
+    break_key = break_is_key;
+    if (events[0] < 0 && pipe2(events, O_CLOEXEC | O_NONBLOCK) != 0) events[0] = events[1] = -1;
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) handle(sig, fatal_signal);
+    handle(SIGINT, note_event);
+    handle(SIGWINCH, note_event);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+int signal_events_fd() { return events[0]; }
+
+SignalEvents take_signal_events() {
+    SignalEvents e;
+    char buf[64];
+    ssize_t n;
+    while (events[0] >= 0 && (n = ::read(events[0], buf, sizeof buf)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] == 'B') e.ctrl_break = true;
+            if (buf[i] == 'W') e.resized = true;
+        }
+    }
+    return e;
+}
+
+bool terminal_size(int fd, int& rows, int& columns) {
+    winsize w;
+    if (ioctl(fd, TIOCGWINSZ, &w) != 0 || w.ws_row == 0 || w.ws_col == 0) return false;
+    rows = w.ws_row;
+    columns = w.ws_col;
+    return true;
+}
+
+void write_all(int fd, std::string_view bytes) { write_raw(fd, bytes.data(), bytes.size()); }
+
+}  // namespace host

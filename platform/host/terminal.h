@@ -1,0 +1,43 @@
+// The terminal's modes for the run, and giving them back on every way out:
+// the normal end, a signal that ends the program, a crash.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Raw mode on the terminal at fd, its modes saved first: every key comes as
+// its bytes (Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-\ too), Enter as CR, no echo.
+bool enter_raw_mode(int fd);
+
+// The bytes that give the terminal at fd its own attributes and cursor
+// back; sent by give_terminal_back.
+void set_farewell(int fd, std::string_view bytes);
+
+// Sends the farewell and puts the saved modes back, once. Safe in a signal
+// handler.
+void give_terminal_back();
+
+// SIGTERM, SIGHUP, SIGQUIT and the crash signals give the terminal back and
+// end the program by the same signal. SIGINT is Ctrl-Break when a keyboard
+// reads it (break_is_key), else it ends the program the same way. SIGWINCH
+// is noted; SIGPIPE is ignored (failed writes to standard output are not
+// reported).
+void install_signal_handlers(bool break_is_key);
+
+// Readable when a Ctrl-Break or a size change has come.
+int signal_events_fd();
+struct SignalEvents {
+    bool ctrl_break = false;
+    bool resized = false;
+};
+SignalEvents take_signal_events();
+
+// The terminal's rows and columns; false when fd is not a terminal.
+bool terminal_size(int fd, int& rows, int& columns);
+
+// Writes everything, whatever the failures.
+void write_all(int fd, std::string_view bytes);
+
+}  // namespace host

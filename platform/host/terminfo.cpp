@@ -1,0 +1,128 @@
+#include "platform/host/terminfo.h"
+
+#include <cstdlib>
+
+#include <term.h>
+// Capability macros of term.h that would rewrite this file's own names.
+#undef lines
+#undef columns
+#undef tab
+#undef cursor_visible
+
+// From the curses layer, which is not included for its many macros.
+extern "C" int use_extended_names(bool enable);
+
+namespace host {
+
+namespace {
+
+std::string* output;
+
+int append(int ch) {
+    *output += char(ch);
+    return ch;
+}
+
+// A string capability with its padding worked out; "" when absent.
+std::string padded(const char* s) {
+    if (!s || s == reinterpret_cast<const char*>(-1)) return {};
+    std::string out;
+    output = &out;
+    tputs(s, 1, append);
+    return out;
+}
+
+const char* capability(const char* name) {
+    const char* s = tigetstr(const_cast<char*>(name));
+    return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+std::string string_capability(const char* name) { return padded(capability(name)); }
+
+std::string with_parameters(const char* cap, long a, long b = 0) {
+    return padded(tparm(cap, a, b, 0L, 0L, 0L, 0L, 0L, 0L, 0L));
+}
+
+struct KeyCapability {
+    const char* name;
+    Key key;
+    uint8_t modifiers;
+};
+
+// The standard key names, and the extended ones that xterm-like
+// descriptions carry (3: Alt, 5: Ctrl).
+constexpr KeyCapability key_capabilities[] = {
+    {"kcuu1", Key::up, 0}, {"kcud1", Key::down, 0}, {"kcub1", Key::left, 0}, {"kcuf1", Key::right, 0},
+    {"khome", Key::home, 0}, {"kend", Key::end, 0}, {"kich1", Key::insert, 0}, {"kdch1", Key::del, 0},
+    {"kpp", Key::page_up, 0}, {"knp", Key::page_down, 0}, {"kcbt", Key::tab, shift}, {"kent", Key::enter, 0},
+    {"kLFT", Key::left, shift}, {"kRIT", Key::right, shift}, {"kHOM", Key::home, shift},
+    {"kEND", Key::end, shift}, {"kIC", Key::insert, shift}, {"kDC", Key::del, shift},
+    {"kPRV", Key::page_up, shift}, {"kNXT", Key::page_down, shift},
+    {"kUP", Key::up, shift}, {"kDN", Key::down, shift},
+    {"kUP3", Key::up, alt}, {"kDN3", Key::down, alt}, {"kLFT3", Key::left, alt}, {"kRIT3", Key::right, alt},
+    {"kHOM3", Key::home, alt}, {"kEND3", Key::end, alt}, {"kIC3", Key::insert, alt}, {"kDC3", Key::del, alt},
+    {"kPRV3", Key::page_up, alt}, {"kNXT3", Key::page_down, alt},
+    {"kUP5", Key::up, ctrl}, {"kDN5", Key::down, ctrl}, {"kLFT5", Key::left, ctrl}, {"kRIT5", Key::right, ctrl},
+    {"kHOM5", Key::home, ctrl}, {"kEND5", Key::end, ctrl}, {"kIC5", Key::insert, ctrl}, {"kDC5", Key::del, ctrl},
+    {"kPRV5", Key::page_up, ctrl}, {"kNXT5", Key::page_down, ctrl},
+};
+
+void add_function_keys(KeyDecoder& keys) {
+    // kf1-kf12 plain, then xterm's numbering: +12 Shift, +24 Ctrl, +48 Alt.
+    constexpr struct {
+        int first;
+        uint8_t modifiers;
+    } groups[] = {{1, 0}, {13, shift}, {25, ctrl}, {49, alt}};
+    for (const auto& g : groups) {
+        for (int i = 0; i < 12; ++i) {
+            std::string name = "kf" + std::to_string(g.first + i);
+            if (const char* s = capability(name.c_str()))
+                keys.add_sequence(s, Key(uint8_t(Key::f1) + i), g.modifiers);
+        }
+    }
+}
+
+}  // namespace
+
+bool read_terminal_description(int fd, TerminalCaps& caps, KeyDecoder& keys, std::string& why) {
+    const char* term = std::getenv("TERM");
+    int error = 0;
+    use_extended_names(true);
+    if (setupterm(nullptr, fd, &error) != 0) {
+        why = std::string("no terminal description for TERM=") + (term ? term : "(unset)");
+        return false;
+    }
+    const char* cup = capability("cup");
+    if (!cup) {
+        why = std::string("the terminal TERM=") + (term ? term : "") + " cannot place its cursor";
+        return false;
+    }
+    caps.move = [cup](int row, int col) { return with_parameters(cup, row, col); };
+    caps.clear = string_capability("clear");
+    caps.cursor_hidden = string_capability("civis");
+    caps.cursor_visible = string_capability("cnorm");
+    caps.attributes_off = string_capability("sgr0");
+    caps.bold = string_capability("bold");
+    caps.blink = string_capability("blink");
+    if (const char* ss = capability("Ss")) {
+        caps.cursor_style = [ss](int style) { return with_parameters(ss, style); };
+        caps.cursor_style_reset = string_capability("Se");
+    }
+    const char* setaf = capability("setaf");
+    const char* setab = capability("setab");
+    if (setaf && setab) {
+        caps.foreground = [setaf](int c) { return with_parameters(setaf, c); };
+        caps.background = [setab](int c) { return with_parameters(setab, c); };
+    }
+    caps.last_cell_scrolls = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+    int lines = tigetnum(const_cast<char*>("lines")), cols = tigetnum(const_cast<char*>("cols"));
+    if (lines > 0) caps.rows = lines;
+    if (cols > 0) caps.columns = cols;
+
+    for (const KeyCapability& k : key_capabilities)
+        if (const char* s = capability(k.name)) keys.add_sequence(s, k.key, k.modifiers);
+    add_function_keys(keys);
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,272 @@
+#include "platform/host/host_drive.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+namespace fs = std::filesystem;
+using host::HostDrive;
+using host::Transfer;
+
+namespace {
+
+// What the machine does with a critical error the program does not ignore:
+// the DOS call is abandoned.
+struct CriticalRaised {
+    uint8_t code;
+    Transfer transfer;
+};
+
+class HostDriveTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "filtmend-drive-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(folder, ec);
+    }
+
+    std::unique_ptr<HostDrive> make_drive() {
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        return std::make_unique<HostDrive>(fd, [](uint8_t code, Transfer t) { throw CriticalRaised{code, t}; });
+    }
+
+    void write_file(const std::string& name, const std::string& bytes) {
+        fs::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+    std::string file_bytes(const std::string& name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Everything in a file as the drive reads it.
+    std::string read_through(HostDrive& d, const std::string& path) {
+        int f = -1;
+        EXPECT_EQ(d.open(path, 0, f), 0) << path;
+        uint8_t buf[256];
+        uint16_t done = 0;
+        EXPECT_EQ(d.read(f, buf, sizeof buf, done), 0);
+        d.close(f);
+        return std::string(reinterpret_cast<char*>(buf), done);
+    }
+
+    fs::path folder;
+};
+
+}  // namespace
+
+TEST_F(HostDriveTest, TheExactUpperCaseNameComesFirst) {
+    write_file("qbasic.exe", "lower");
+    write_file("QBASIC.EXE", "upper");
+    write_file("Qbasic.exe", "mixed");
+    auto d = make_drive();
+    EXPECT_EQ(read_through(*d, "C:\\qbasic.exe"), "upper");
+}
+
+TEST_F(HostDriveTest, NamesAreFoundInAnyCase) {
+    write_file("qbasic.exe", "lower");
+    write_file("dos/Edit.Com", "edit");
+    auto d = make_drive();
+    EXPECT_EQ(read_through(*d, "C:\\QBASIC.EXE"), "lower");
+    EXPECT_EQ(read_through(*d, "C:\\DOS\\EDIT.COM"), "edit");
+    EXPECT_EQ(read_through(*d, "C:\\dos\\..\\Qbasic.Exe"), "lower");
+}
+
+TEST_F(HostDriveTest, OpenFailuresGiveTheCodesOfDos) {
+    write_file("QBASIC", "no extension");
+    write_file("FILE.TXT", "a file");
+    fs::create_directory(folder / "qbasic.exe");
+    auto d = make_drive();
+    struct Case {
+        std::string path;
+        uint8_t access;
+        uint16_t code;
+    } cases[] = {
+        {"C:\\MISSING.EXE", 2, 2},
+        {"C:\\QBASIC.EXE\\X", 2, 2},           // the folder is there, the file is not
+        {"C:\\NOFOLDER\\QBASIC.EXE", 2, 3},
+        {"C:\\FILE.TXT\\QBASIC.EXE", 2, 3},    // a file where a folder should be
+        {"D:\\QBASIC.EXE", 2, 3},
+        {"C:\\QBASIC.EXE", 2, 5},              // a folder cannot be opened as a file
+        {"C:\\QBASIC.EXE", 1, 5},
+        {"C:\\QBASIC.EXE", 0, 5},
+        {"C:\\QBASIC.EX", 0, 2},               // no extension added, none completed
+    };
+    for (const Case& c : cases) {
+        int f = -1;
+        EXPECT_EQ(d->open(c.path, c.access, f), c.code) << c.path << " access " << int(c.access);
+    }
+}
+
+TEST_F(HostDriveTest, AReadOnlyFileOpensForReadingOnly) {
+    write_file("QBASIC.EXE", "*.TXT");
+    fs::permissions(folder / "QBASIC.EXE", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto d = make_drive();
+    int f = -1;
+    EXPECT_EQ(d->open("C:\\QBASIC.EXE", 2, f), 5);
+    EXPECT_EQ(d->open("C:\\QBASIC.EXE", 1, f), 5);
+    ASSERT_EQ(d->open("C:\\QBASIC.EXE", 0, f), 0);
+    uint16_t done = 99;
+    const uint8_t patch[5] = {'*', '.', '*', 0, 0};
+    EXPECT_EQ(d->write(f, patch, 5, done), 5);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(d->close(f), 0);
+    EXPECT_EQ(file_bytes("QBASIC.EXE"), "*.TXT");
+}
+
+TEST_F(HostDriveTest, RecordsAreReadAndWrittenInPlace) {
+    std::string bytes;
+    for (int i = 0; i < 32; ++i) bytes += char('a' + i % 26);
+    write_file("QBASIC.EXE", bytes);
+    auto d = make_drive();
+    int f = -1;
+    ASSERT_EQ(d->open("C:\\QBASIC.EXE", 2, f), 0);
+    uint8_t record[16];
+    uint16_t done = 0;
+    ASSERT_EQ(d->seek(f, 16), 0);
+    ASSERT_EQ(d->read(f, record, 16, done), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(record), done), bytes.substr(16));
+    const uint8_t patch[5] = {'*', '.', '*', 0, 0};
+    ASSERT_EQ(d->seek(f, 16), 0);
+    ASSERT_EQ(d->write(f, patch, 5, done), 0);
+    EXPECT_EQ(done, 5);
+    ASSERT_EQ(d->seek(f, 30), 0);
+    ASSERT_EQ(d->read(f, record, 16, done), 0);
+    EXPECT_EQ(done, 2);  // the end of the file
+    EXPECT_EQ(d->close(f), 0);
+    EXPECT_EQ(file_bytes("QBASIC.EXE"), bytes.substr(0, 16) + std::string("*.*\0\0", 5) + bytes.substr(21));
+}
+
+TEST_F(HostDriveTest, AWriteOfNoBytesCutsOrExtendsTheFileAtThePointer) {
+    write_file("F.BIN", "0123456789");
+    auto d = make_drive();
+    int f = -1;
+    ASSERT_EQ(d->open("C:\\F.BIN", 2, f), 0);
+    uint16_t done = 0;
+    ASSERT_EQ(d->seek(f, 4), 0);
+    ASSERT_EQ(d->write(f, nullptr, 0, done), 0);
+    EXPECT_EQ(file_bytes("F.BIN"), "0123");
+    ASSERT_EQ(d->seek(f, 6), 0);
+    ASSERT_EQ(d->write(f, nullptr, 0, done), 0);
+    EXPECT_EQ(file_bytes("F.BIN"), std::string("0123\0\0", 6));
+    d->close(f);
+}
+
+TEST_F(HostDriveTest, AFullDiskIsAShortWriteWithoutAnError) {
+    fs::create_symlink("/dev/full", folder / "FULL.BIN");
+    auto d = make_drive();
+    int f = -1;
+    ASSERT_EQ(d->open("C:\\FULL.BIN", 1, f), 0);
+    const uint8_t data[16] = {};
+    uint16_t done = 99;
+    EXPECT_EQ(d->write(f, data, 16, done), 0);
+    EXPECT_EQ(done, 0);
+    d->close(f);
+}
+
+TEST_F(HostDriveTest, NoFreeDescriptorIsTooManyOpenFiles) {
+    write_file("QBASIC.EXE", "x");
+    auto d = make_drive();
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    int f = -1;
+    uint16_t code = d->open("C:\\QBASIC.EXE", 2, f);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(code, 4);
+}
+
+TEST_F(HostDriveTest, ClosedHandlesAreInvalid) {
+    write_file("QBASIC.EXE", "x");
+    auto d = make_drive();
+    int f = -1;
+    ASSERT_EQ(d->open("C:\\QBASIC.EXE", 0, f), 0);
+    EXPECT_EQ(d->close(f), 0);
+    uint8_t b;
+    uint16_t done;
+    EXPECT_EQ(d->close(f), 6);
+    EXPECT_EQ(d->read(f, &b, 1, done), 6);
+    EXPECT_EQ(d->seek(f, 0), 6);
+}
+
+TEST_F(HostDriveTest, CreateKeepsAnExistingNameAndMakesNewOnesUpperCase) {
+    write_file("old.txt", "old contents");
+    auto d = make_drive();
+    int f = -1;
+    ASSERT_EQ(d->create("C:\\OLD.TXT", f), 0);
+    d->close(f);
+    ASSERT_EQ(d->create("C:\\new.txt", f), 0);
+    d->close(f);
+    EXPECT_EQ(file_bytes("old.txt"), "");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"NEW.TXT", "old.txt"}));
+    std::string path;
+    EXPECT_EQ(d->current_directory(path), 0);
+    EXPECT_EQ(path, "");
+}
+
+// A read-only file system, mounted in a mount namespace of a child process
+// of its own so that nothing outside sees it.
+TEST_F(HostDriveTest, AReadOnlyFileSystemIsAWriteProtectedDisk) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipe_fds[0]);
+        auto report = [&](const std::string& s) {
+            (void)!write(pipe_fds[1], s.data(), s.size());
+            _exit(0);
+        };
+        fs::path mount_point = folder / "disk";
+        fs::create_directory(mount_point);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", mount_point.c_str(), "tmpfs", 0, nullptr) != 0)
+            report("skip");
+        std::ofstream(mount_point / "QBASIC.EXE", std::ios::binary) << "*.TXT";
+        if (mount(nullptr, mount_point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) report("skip");
+        int fd = ::open(mount_point.c_str(), O_RDONLY | O_DIRECTORY);
+        HostDrive d(fd, [](uint8_t code, Transfer t) { throw CriticalRaised{code, t}; });
+        int f = -1;
+        std::string result = "open " + std::to_string(d.open("C:\\QBASIC.EXE", 2, f));
+        uint8_t buf[5];
+        uint16_t done = 0;
+        uint16_t code = d.read(f, buf, 5, done);
+        result += " read " + std::to_string(code) + "/" + std::to_string(done);
+        try {
+            d.write(f, buf, 5, done);
+            result += " written";
+        } catch (const CriticalRaised& c) {
+            result += " critical " + std::to_string(c.code) + (c.transfer == Transfer::writing ? " writing" : "");
+        }
+        report(result);
+    }
+    close(pipe_fds[1]);
+    std::string result;
+    char buf[128];
+    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) result.append(buf, size_t(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (result == "skip") GTEST_SKIP() << "no read-only mount can be made here";
+    EXPECT_EQ(result, "open 0 read 0/5 critical 0 writing");
+}

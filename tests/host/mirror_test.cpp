@@ -1,0 +1,160 @@
+#include "platform/host/mirror.h"
+
+#include <gtest/gtest.h>
+
+using host::Mirror;
+using host::ScreenImage;
+using host::TerminalCaps;
+
+namespace {
+
+// Capabilities as readable tokens, so that output can be compared as text.
+TerminalCaps token_caps(int rows = 25, int columns = 80) {
+    TerminalCaps c;
+    c.move = [](int r, int col) { return "<" + std::to_string(r) + "," + std::to_string(col) + ">"; };
+    c.clear = "<clear>";
+    c.cursor_hidden = "<hide>";
+    c.cursor_visible = "<show>";
+    c.cursor_style = [](int s) { return "<style" + std::to_string(s) + ">"; };
+    c.cursor_style_reset = "<style-reset>";
+    c.attributes_off = "<off>";
+    c.bold = "<bold>";
+    c.blink = "<blink>";
+    c.foreground = [](int n) { return "<fg" + std::to_string(n) + ">"; };
+    c.background = [](int n) { return "<bg" + std::to_string(n) + ">"; };
+    c.rows = rows;
+    c.columns = columns;
+    return c;
+}
+
+ScreenImage blank_screen(int rows = 25, int columns = 80) {
+    ScreenImage s;
+    s.rows = rows;
+    s.columns = columns;
+    s.cells.assign(size_t(rows * columns), 0x0720);
+    return s;
+}
+
+void put_text(ScreenImage& s, int row, int col, const std::string& text, uint8_t attribute = 0x07) {
+    for (size_t i = 0; i < text.size(); ++i)
+        s.cells[size_t(row * s.columns + col) + i] = uint16_t(attribute << 8 | uint8_t(text[i]));
+}
+
+}  // namespace
+
+TEST(Mirror, TheFirstUpdateClearsAndDrawsOnlyWhatIsNotBlank) {
+    Mirror mirror(token_caps());
+    ScreenImage s = blank_screen();
+    put_text(s, 0, 0, "Do");
+    put_text(s, 2, 10, "Y");
+    s.cursor_row = 2;
+    s.cursor_col = 11;
+    EXPECT_EQ(mirror.update(s), "<off><clear><hide>Do<2,10>Y");
+}
+
+TEST(Mirror, DrawsOnlyTheCellsThatChanged) {
+    Mirror mirror(token_caps());
+    ScreenImage s = blank_screen();
+    put_text(s, 0, 0, "Do you wish to continue? ");
+    s.cursor_row = 0;
+    s.cursor_col = 25;
+    s.cursor_visible = true;
+    std::string first = mirror.update(s);
+    // Blanks inside the text are sent again, the one after it is not.
+    EXPECT_EQ(first, "<off><clear><hide>Do you wish to continue?<0,25><style3><show>");
+
+    EXPECT_EQ(mirror.update(s), "");  // nothing changed, nothing sent
+
+    put_text(s, 0, 25, "Y");
+    s.cursor_col = 26;
+    EXPECT_EQ(mirror.update(s), "<hide>Y<show>");  // the cursor is already there
+
+    // Two changes a few cells apart: the cells between are sent again
+    // instead of a cursor move; far apart, the cursor moves.
+    put_text(s, 0, 0, "d");
+    put_text(s, 0, 3, "Y");
+    put_text(s, 0, 20, "!");
+    EXPECT_EQ(mirror.update(s), "<hide><0,0>do Y<0,20>!<0,26><show>");
+}
+
+TEST(Mirror, EveryCharacterGoesOutAsAGlyphNeverAsAControlByte) {
+    Mirror mirror(token_caps());
+    ScreenImage s = blank_screen();
+    for (int c = 0; c < 256; ++c) s.cells[size_t(c)] = uint16_t(0x0700 | c);
+    std::string out = mirror.update(s);
+    for (unsigned char b : out) EXPECT_GE(b, 0x20) << "a control byte reached the terminal";
+    EXPECT_NE(out.find("☺☻♥"), std::string::npos);
+    EXPECT_NE(out.find("←∟↔▲▼ !\"#"), std::string::npos);
+    EXPECT_NE(out.find("}~⌂Ç"), std::string::npos);
+}
+
+TEST(Mirror, CursorVisibilityAndShapeFollowTheScreen) {
+    Mirror mirror(token_caps());
+    ScreenImage s = blank_screen();
+    s.cursor_visible = false;
+    EXPECT_EQ(mirror.update(s), "<off><clear><hide>");
+    s.cursor_visible = true;
+    s.cursor_block = true;
+    EXPECT_EQ(mirror.update(s), "<style1><show>");
+    s.cursor_block = false;
+    EXPECT_EQ(mirror.update(s), "<style3>");
+    s.cursor_visible = false;
+    s.cursor_row = 4;
+    EXPECT_EQ(mirror.update(s), "<4,0><hide>");
+    EXPECT_EQ(mirror.give_back(), "<off><style-reset><show>");
+}
+
+TEST(Mirror, TheTerminalsOwnCursorShapeIsNotResetWhenNeverChanged) {
+    TerminalCaps caps = token_caps();
+    caps.cursor_style = nullptr;
+    Mirror mirror(caps);
+    ScreenImage s = blank_screen();
+    s.cursor_visible = true;
+    s.cursor_block = true;
+    EXPECT_EQ(mirror.update(s), "<off><clear><show>");
+    EXPECT_EQ(mirror.give_back(), "<off><show>");
+}
+
+TEST(Mirror, AttributesOtherThanLightGreyOnBlack) {
+    Mirror mirror(token_caps());
+    ScreenImage s = blank_screen();
+    put_text(s, 0, 0, "A", 0x70);  // black on light grey
+    put_text(s, 0, 1, "B", 0x1F);  // bright white on blue
+    put_text(s, 0, 2, "C", 0x07);
+    EXPECT_EQ(mirror.update(s),
+              "<off><clear><hide>"
+              "<off><fg0><bg7>A"          // CGA colour 7 is ANSI 7
+              "<off><bold><fg7><bg4>B"    // CGA blue (1) is ANSI blue (4)
+              "<off>C<0,0>");
+}
+
+TEST(Mirror, ASmallerTerminalShowsTheTopLeftOfTheScreen) {
+    Mirror mirror(token_caps(24, 40));
+    ScreenImage s = blank_screen();
+    put_text(s, 0, 38, "abcd");
+    put_text(s, 24, 0, "key line");
+    s.cursor_row = 24;
+    s.cursor_col = 60;
+    EXPECT_EQ(mirror.update(s), "<off><clear><hide><0,38>ab<23,39>");
+}
+
+TEST(Mirror, AResizeDrawsEverythingAgain) {
+    Mirror mirror(token_caps());
+    ScreenImage s = blank_screen();
+    put_text(s, 1, 0, "x");
+    mirror.update(s);
+    mirror.resize(30, 100);
+    EXPECT_EQ(mirror.update(s), "<off><clear><1,0>x<0,0>");
+}
+
+TEST(Mirror, TheBottomRightCellIsLeftAloneWhereItWouldScroll) {
+    TerminalCaps caps = token_caps(25, 80);
+    caps.last_cell_scrolls = true;
+    Mirror mirror(caps);
+    ScreenImage s = blank_screen();
+    put_text(s, 24, 78, "9 ");
+    s.cells[size_t(24 * 80 + 79)] = 0x0741;
+    std::string out = mirror.update(s);
+    EXPECT_NE(out.find("<24,78>9"), std::string::npos);
+    EXPECT_EQ(out.find("A"), std::string::npos);
+}

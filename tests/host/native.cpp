@@ -1,0 +1,221 @@
+#include "tests/host/native.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace native {
+
+namespace {
+
+constexpr auto patience = std::chrono::seconds(10);
+constexpr auto poll_step = std::chrono::milliseconds(20);
+
+struct Spawned {
+    int status = 0;
+    std::string output;
+};
+
+// fork and exec with the standard handles given; collects standard output
+// when stdout_fd is -1.
+Spawned spawn(const std::vector<std::string>& argv, const fs::path& folder, int stdin_fd, int stdout_fd,
+              bool detach) {
+    int out[2] = {-1, -1};
+    if (stdout_fd < 0 && pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        if (detach) setsid();  // no controlling terminal
+        if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+        int in = stdin_fd >= 0 ? stdin_fd : open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(stdout_fd >= 0 ? stdout_fd : out[1], 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    Spawned s;
+    if (out[1] >= 0) {
+        close(out[1]);
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) s.output.append(buf, size_t(n));
+        close(out[0]);
+    }
+    waitpid(pid, &s.status, 0);
+    return s;
+}
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+std::string shell_quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "filtmend-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(m_path, ec))
+        fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(m_path, ec);
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string target_bytes(const std::string& at_187504) {
+    std::string bytes(194309, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i % 251);
+    bytes.replace(187504, at_187504.size(), at_187504);
+    return bytes;
+}
+
+Finished run_detached(const std::vector<std::string>& argv, const fs::path& folder, int stdin_fd,
+                      const std::optional<fs::path>& stdout_path) {
+    int out_fd = -1;
+    if (stdout_path) out_fd = open(stdout_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Spawned s = spawn(argv, folder, stdin_fd, out_fd, true);
+    if (out_fd >= 0) close(out_fd);
+    Finished f;
+    f.exit_code = WIFEXITED(s.status) ? WEXITSTATUS(s.status) : -1;
+    f.output = s.output;
+    return f;
+}
+
+TmuxPane::TmuxPane(const fs::path& control, const Launch& launch) : m_control(control) {
+    m_socket = (control / "tmux.sock").string();
+    std::string program =
+        launch.prefix + "\necho $$ > " + shell_quote((control / "pid").string()) + "\nexec " +
+        shell_quote(FILTMEND_PROGRAM) + " " + launch.redirections + "\n";
+    write_file(control / "program.sh", program);
+    std::string script =
+        "cd " + shell_quote(launch.folder.string()) + " || exit 1\n"
+        "stty -g > " + shell_quote((control / "modes.before").string()) + "\n" +
+        launch.launcher + " sh " + shell_quote((control / "program.sh").string()) + "\n"
+        "echo $? > " + shell_quote((control / "exit.code").string()) + "\n"
+        "stty -g > " + shell_quote((control / "modes.after").string()) + "\n"
+        "exec sleep 600\n";
+    write_file(control / "run.sh", script);
+    tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(launch.columns), "-y",
+          std::to_string(launch.rows), "sh " + shell_quote((control / "run.sh").string())});
+}
+
+TmuxPane::~TmuxPane() { tmux({"kill-server"}); }
+
+std::string TmuxPane::tmux(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {TMUX_PROGRAM, "-u", "-S", m_socket};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return spawn(argv, {}, -1, -1, false).output;
+}
+
+std::string TmuxPane::format(const std::string& f) {
+    std::string s = tmux({"display-message", "-p", f});
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+void TmuxPane::send_text(const std::string& text) { tmux({"send-keys", "-l", text}); }
+void TmuxPane::send_key(const std::string& name) { tmux({"send-keys", name}); }
+
+pid_t TmuxPane::program_pid() {
+    std::optional<std::string> pid = read_file(m_control / "pid");
+    return pid ? pid_t(std::atoi(pid->c_str())) : -1;
+}
+
+void TmuxPane::signal_program(int sig) {
+    pid_t pid = program_pid();
+    if (pid > 0) kill(pid, sig);
+}
+
+std::vector<std::string> TmuxPane::rows() {
+    std::vector<std::string> out;
+    std::istringstream in(tmux({"capture-pane", "-p"}));
+    for (std::string line; std::getline(in, line);) out.push_back(rtrim(line));
+    return out;
+}
+
+int TmuxPane::cursor_row() { return std::atoi(format("#{cursor_y}").c_str()) + 1; }
+int TmuxPane::cursor_col() { return std::atoi(format("#{cursor_x}").c_str()) + 1; }
+bool TmuxPane::cursor_visible() { return format("#{cursor_flag}") == "1"; }
+
+std::string TmuxPane::screen_text() {
+    std::string s;
+    int n = 1;
+    for (const std::string& r : rows()) {
+        s += (n < 10 ? " " : "") + std::to_string(n) + "|" + r + "\n";
+        ++n;
+    }
+    return s + "cursor " + std::to_string(cursor_row()) + " " + std::to_string(cursor_col());
+}
+
+bool TmuxPane::wait_until(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(poll_step);
+    }
+    return true;
+}
+
+bool TmuxPane::wait_for_end() {
+    if (!m_ended)
+        m_ended = wait_until([&] { return fs::exists(m_control / "modes.after") && fs::file_size(m_control / "modes.after") > 0; });
+    return m_ended;
+}
+
+bool TmuxPane::keys_taken() {
+    if (m_tty.empty()) m_tty = format("#{pane_tty}");
+    int fd = open(m_tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    termios t;
+    int waiting = -1;
+    bool raw = tcgetattr(fd, &t) == 0 && !(t.c_lflag & ICANON);
+    if (ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
+    close(fd);
+    return raw && waiting == 0;
+}
+
+int TmuxPane::exit_code() {
+    std::optional<std::string> code = read_file(m_control / "exit.code");
+    return code ? std::atoi(code->c_str()) : -1;
+}
+
+bool TmuxPane::modes_restored() {
+    std::optional<std::string> before = read_file(m_control / "modes.before");
+    std::optional<std::string> after = read_file(m_control / "modes.after");
+    return before && after && !before->empty() && *before == *after;
+}
+
+}  // namespace native

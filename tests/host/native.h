@@ -1,0 +1,100 @@
+// Runs the native program for the tests: in a tmux pane of its own (a
+// real pseudo-terminal), or with redirected standard handles and no
+// terminal at all.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace native {
+
+namespace fs = std::filesystem;
+
+// A fresh folder, removed again with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+void write_file(const fs::path& path, const std::string& bytes);
+std::optional<std::string> read_file(const fs::path& path);
+// The standard fill of the scenarios with "*.TXT" at byte 187,504.
+std::string target_bytes(const std::string& at_187504 = "*.TXT");
+
+struct Finished {
+    int exit_code = -1;  // -1: killed by a signal
+    std::string output;
+};
+
+// Runs argv with no controlling terminal: standard input from stdin_fd
+// (-1: /dev/null), standard output collected, unless stdout_path names a
+// file for it.
+Finished run_detached(const std::vector<std::string>& argv, const fs::path& folder, int stdin_fd,
+                      const std::optional<fs::path>& stdout_path = std::nullopt);
+
+// A tmux server of its own with one pane of the given size in which the
+// program runs through a wrapper script; the wrapper leaves the exit code
+// and the terminal modes before and after in the control folder, and the
+// pane stays for capture afterwards.
+class TmuxPane {
+public:
+    // Runs in the pane: cd folder; stty -g; [launcher] sh -c '[prefix];
+    // exec filtmend [redirections]'; its exit code; stty -g.
+    struct Launch {
+        fs::path folder;
+        std::string redirections;  // e.g. "< stdin.bin", shell syntax
+        std::string prefix;        // shell lines run first in the program's process
+        std::string launcher;      // e.g. "unshare -m"
+        int columns = 80, rows = 25;
+    };
+    TmuxPane(const fs::path& control, const Launch& launch);
+    ~TmuxPane();
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    void send_text(const std::string& text);  // as typed, byte for byte
+    void send_key(const std::string& tmux_key_name);
+    void signal_program(int sig);
+
+    std::vector<std::string> rows();  // trailing blanks removed
+    int cursor_row();                 // from 1
+    int cursor_col();
+    bool cursor_visible();
+    std::string screen_text();  // for failure messages
+
+    // Polls the screen until the condition holds (false after ten seconds).
+    bool wait_until(const std::function<bool()>& condition);
+    // Waits for the program and the wrapper to finish.
+    bool wait_for_end();
+    bool ended() const { return m_ended; }
+
+    // The program has the terminal in raw mode and has read every key sent.
+    bool keys_taken();
+
+    int exit_code();  // the shell's $?: 128 + n after signal n
+    bool modes_restored();  // stty -g before and after are the same
+    pid_t program_pid();
+
+private:
+    std::string tmux(const std::vector<std::string>& args);
+    std::string format(const std::string& f);
+
+    fs::path m_control;
+    std::string m_socket;
+    std::string m_tty;
+    bool m_ended = false;
+};
+
+}  // namespace native

@@ -1,0 +1,177 @@
+// The scenario suite on the native program in a tmux pane: keys typed at a
+// real pseudo-terminal, the pane's screen, the files, the exit code and the
+// terminal's modes afterwards.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+
+#include "platform/host/line_ends.h"
+#include "tests/host/native.h"
+#include "tests/support/scenario.h"
+
+using test::Scenario;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a terminal sends for each named key word; printable keys are sent
+// as their characters. Esc goes in the unambiguous form "CSI 27 u" here, so
+// that a key typed right after it cannot join it; the lone Esc byte has a
+// test of its own.
+const std::map<uint16_t, std::string> tmux_keys = {
+    {0x1C0D, "Enter"}, {0x0E08, "BSpace"}, {0x0F09, "Tab"}, {0x5300, "DC"}, {0x5200, "IC"},
+    {0x4700, "Home"}, {0x4F00, "End"}, {0x4B00, "Left"}, {0x4D00, "Right"}, {0x4800, "Up"},
+    {0x5000, "Down"}, {0x2E03, "C-c"}, {0x3B00, "F1"},
+};
+constexpr uint16_t esc_word = 0x011B, ctrl_break_word = 0x0000;
+
+std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::string printable(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c < 0x20 || c >= 0x7F) out += "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) + "0123456789ABCDEF"[c & 15];
+        else out += char(c);
+    }
+    return out;
+}
+
+// Types the keys one by one. A Ctrl-Break is the SIGINT of a terminal; as on
+// the PC it empties the keyboard buffer, so the keys before it are first
+// seen through on the screen.
+void type(native::TmuxPane& pane, const std::vector<uint16_t>& keys) {
+    std::string line;  // printable keys since the last Enter
+    for (uint16_t w : keys) {
+        uint8_t ch = uint8_t(w);
+        if (w == ctrl_break_word) {
+            ASSERT_TRUE(pane.wait_until([&] {
+                if (!pane.keys_taken()) return false;
+                std::vector<std::string> rows = pane.rows();
+                int r = pane.cursor_row();
+                return r <= int(rows.size()) && rows[size_t(r - 1)].ends_with(line);
+            })) << pane.screen_text();
+            pane.signal_program(SIGINT);
+        } else if (w == esc_word) {
+            pane.send_text("\x1b[27u");
+            line.clear();
+        } else if (auto k = tmux_keys.find(w); k != tmux_keys.end()) {
+            pane.send_key(k->second);
+            if (w == 0x1C0D) line.clear();
+        } else if (ch >= 0x20 && ch < 0x7F) {
+            pane.send_text(std::string(1, char(ch)));
+            line += char(ch);
+        } else {
+            FAIL() << "no terminal key for the word " << std::hex << w;
+        }
+    }
+}
+
+class ScenarioInTerminal : public testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+TEST_P(ScenarioInTerminal, Runs) {
+    Scenario s = test::load_scenario(GetParam());
+    if (!s.runs_on("host")) GTEST_SKIP() << "not staged on the native program";
+    if (s.dos_major != 6 || s.dos_minor != 22) GTEST_SKIP() << "the native program runs on one DOS version";
+    bool write_protected = false;
+    for (const std::string& f : s.faults) {
+        if (f != "write-protect-at-write") GTEST_SKIP() << "the fault " << f << " is the modelled PC's";
+        write_protected = true;
+    }
+    SCOPED_TRACE(s.name + ": " + s.title);
+
+    native::TempFolder temp;
+    fs::path c = temp.path() / "c", control = temp.path() / "control";
+    fs::create_directory(c);
+    fs::create_directory(control);
+    for (const test::ScenarioFile& f : s.files) {
+        if (f.folder) {
+            fs::create_directory(c / f.name);
+            continue;
+        }
+        std::vector<uint8_t> bytes = f.bytes();
+        native::write_file(c / f.name, std::string(bytes.begin(), bytes.end()));
+        if (f.read_only) fs::permissions(c / f.name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+
+    native::TmuxPane::Launch launch;
+    launch.folder = c;
+    if (s.stdin_bytes) {
+        native::write_file(control / "stdin.bin", *s.stdin_bytes);
+        launch.redirections += " < " + quote(control / "stdin.bin");
+    }
+    if (s.stdout_redirected) launch.redirections += " > " + quote(control / "stdout.bin");
+    if (write_protected) {
+        // A write-protected disk: the folder bound over itself, read-only,
+        // in a mount namespace of the program's own.
+        launch.launcher = "unshare -m";
+        launch.prefix = "{ mount --make-rprivate / && mount --bind . . && mount -o remount,bind,ro . && cd \"$PWD\"; } "
+                        "2>/dev/null || exit 99";
+    }
+
+    native::TmuxPane pane(control, launch);
+    if (!s.keys.empty() || !s.keys_later.empty()) {
+        ASSERT_TRUE(pane.wait_until([&] { return pane.keys_taken(); })) << pane.screen_text();
+    }
+    type(pane, s.keys);
+    if (!s.keys_later.empty()) {
+        ASSERT_TRUE(pane.wait_until([&] {
+            for (const std::string& r : pane.rows())
+                if (r.find("Hit any key to return to system") != std::string::npos) return pane.keys_taken();
+            return false;
+        })) << pane.screen_text();
+        type(pane, s.keys_later);
+    }
+    ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+    if (write_protected && pane.exit_code() == 99) GTEST_SKIP() << "no read-only mount can be made here";
+
+    EXPECT_EQ(pane.exit_code(), s.exit_code);
+    EXPECT_TRUE(pane.modes_restored()) << "the terminal's modes were not given back";
+    EXPECT_TRUE(pane.cursor_visible());
+    if (s.screen) {
+        std::vector<std::string> rows = pane.rows();
+        ASSERT_EQ(rows.size(), 25u);
+        for (int row = 1; row <= 25; ++row) {
+            std::string want = row <= int(s.screen->size()) ? (*s.screen)[size_t(row - 1)] : "";
+            EXPECT_TRUE(test::matches_with_segment(want, rows[size_t(row - 1)]))
+                << "row " << row << "\n  want: " << want << "\n  got:  " << rows[size_t(row - 1)];
+        }
+    }
+    if (s.cursor) {
+        EXPECT_EQ(pane.cursor_row(), s.cursor->first);
+        EXPECT_EQ(pane.cursor_col(), s.cursor->second);
+    }
+    if (s.output) {
+        // The host's text convention: every CR LF went out as LF.
+        host::OutputLineEnds line_ends;
+        std::string want;
+        for (unsigned char b : *s.output) line_ends.convert(b, want);
+        line_ends.finish(want);
+        std::string got = native::read_file(control / "stdout.bin").value_or("(no file)");
+        EXPECT_TRUE(test::matches_with_segment(want, got)) << "want: " << printable(want) << "\ngot:  " << printable(got);
+    }
+    for (const test::ExpectedFile& e : s.expected_files) {
+        std::optional<std::string> bytes = native::read_file(c / e.name);
+        if (e.absent) {
+            EXPECT_FALSE(fs::exists(c / e.name)) << e.name;
+            continue;
+        }
+        ASSERT_TRUE(bytes) << e.name << " is missing";
+        std::vector<uint8_t> want = s.expected_bytes(e);
+        ASSERT_EQ(bytes->size(), want.size()) << e.name;
+        for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(uint8_t((*bytes)[i]), want[i]) << e.name << " differs at byte " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, ScenarioInTerminal, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = fs::path(info.param).stem().string();
+                             for (char& ch : name)
+                                 if (!isalnum(uint8_t(ch))) ch = '_';
+                             return name;
+                         });
