@@ -64,6 +64,7 @@ TEST_P(ScenarioOnModel, Runs) {
             ASSERT_EQ((*bytes)[i], want[i]) << e.name << " differs at byte " << i;
     }
     // Whatever the path, DOS gets its vectors and break flag back.
+    EXPECT_EQ(m.break_flag, 1);
     if (m.dos_major >= 2 && !(m.dos_major == 2 && m.dos_minor < 10)) {
         for (uint8_t v : {0x00, 0x04, 0x24}) {
             EXPECT_EQ(m.vector(v).segment, m.dos_vector(v).segment);
