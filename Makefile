@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos dos-test sanitize test deps run clean
+.PHONY: all host dos dos-test sanitize fuzz test deps run clean
 
 all: host
 
@@ -47,6 +47,14 @@ sanitize: deps
 	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 	cmake --build $(BUILD)/sanitize -j $(JOBS) --target unit_tests
 	$(BUILD)/sanitize/tests/unit_tests --gtest_brief=1
+
+# Not part of the tests: fuzzes the whole program for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DFILTMEND_FUZZ=ON \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link"
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target program_fuzz
+	$(BUILD)/fuzz/tests/fuzz/program_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=64
 
 test: host dos sanitize
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
