@@ -50,7 +50,8 @@ sanitize: deps
 
 # Not part of the tests: fuzzes the whole program for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	@tools/install-deps clang
 	cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DFILTMEND_FUZZ=ON \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link"
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target program_fuzz
