@@ -18,6 +18,7 @@ uint8_t text_mode_for(uint8_t mode, uint8_t columns) {
 uint8_t screen_rows() {
     if (!console.ega_or_vga) return 25;
     uint8_t rows = bios_font_rows();
+    if (rows == 26 || rows == 44) --rows;  // the IBM EGA answers the row count, not the last row
     return rows ? rows : 25;
 }
 

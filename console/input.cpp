@@ -70,7 +70,7 @@ void input_answer(TextView prompt, const PromptFormat& format, Text* const varia
             write_char('?');
             write_char(' ');
         }
-        LineEditor editor;
+        static LineEditor editor;  // kept off the small DOS stack; set up afresh per line
         read_line(editor);
         if (!(format.flags & prompt_keep_line)) end_line();
 

@@ -4,26 +4,67 @@ using pc::Regs;
 
 namespace {
 
-Regs regs_ah(uint8_t ah, uint8_t al = 0) {
-    Regs r{};
-    r.ah = ah;
-    r.al = al;
-    return r;
+// The registers of the call being made. Calls never overlap: a critical
+// error or a trap that interrupts one abandons it for good, and the nested
+// critical error during a disk reset is answered without a call.
+Regs regs;
+
+// The next call's registers: AX to CX as given, all others 0. Kept out of
+// line, with the interrupt itself, so that each service is a few bytes.
+[[gnu::noinline]] void load(uint16_t ax, uint16_t bx, uint16_t cx) {
+    regs.ax = ax;
+    regs.bx = bx;
+    regs.cx = cx;
+    regs.dx = 0;
+    regs.si = 0;
+    regs.di = 0;
+    regs.bp = 0;
+    regs.ds = 0;
+    regs.es = 0;
+    regs.flags = 0;
 }
 
-// DOS calls that report failure through the carry flag: set it first, so a
-// DOS that ignores the call reads as a failure.
-DosResult dos_call(Regs& r) {
-    r.flags |= pc::carry_flag;
-    pc::intcall(0x21, r);
-    if (r.flags & pc::carry_flag) return {r.ax ? r.ax : uint16_t(1), 0};
-    return {0, r.ax};
+// Most calls need AX only: one place clears BX and CX for them.
+[[gnu::noinline]] void load(uint16_t ax) { load(ax, 0, 0); }
+
+[[gnu::noinline]] Regs& interrupt(uint8_t vector) {
+    pc::intcall(vector, regs);
+    return regs;
 }
 
-void set_ds_dx(Regs& r, const void* p) {
+[[gnu::noinline]] Regs& dos(uint16_t ax) {
+    load(ax);
+    return interrupt(0x21);
+}
+
+[[gnu::noinline]] Regs& video(uint16_t ax, uint16_t bx, uint16_t cx) {
+    load(ax, bx, cx);
+    return interrupt(0x10);
+}
+
+[[gnu::noinline]] Regs& video(uint16_t ax) {
+    load(ax);
+    return interrupt(0x10);
+}
+
+uint16_t with_al(uint8_t ah, uint8_t al) { return uint16_t(ah << 8 | al); }
+
+// DOS calls that report failure through the carry flag, once loaded: set it
+// first, so a DOS that ignores the call reads as a failure.
+[[gnu::noinline]] DosResult dos_call() {
+    regs.flags = pc::carry_flag;
+    interrupt(0x21);
+    DosResult result = {0, regs.ax};
+    if (regs.flags & pc::carry_flag) result = {uint16_t(result.value ? result.value : 1), 0};
+    return result;
+}
+
+// The same with a buffer of the program at DS:DX.
+[[gnu::noinline]] DosResult dos_call_at(const void* p) {
     pc::FarPtr far = pc::far_address(p);
-    r.ds = far.segment;
-    r.dx = far.offset;
+    regs.ds = far.segment;
+    regs.dx = far.offset;
+    return dos_call();
 }
 
 }  // namespace
@@ -31,217 +72,152 @@ void set_ds_dx(Regs& r, const void* p) {
 // ---- DOS process services ----
 
 DosVersion dos_version() {
-    Regs r = regs_ah(0x30);  // DOS 1 leaves AL = 0
-    pc::intcall(0x21, r);
+    Regs& r = dos(0x3000);  // DOS 1 leaves AL = 0
     return {r.al, r.ah};
 }
 
 void dos_exit(uint8_t code) {
-    Regs r = regs_ah(0x4C, code);
-    pc::intcall(0x21, r);
+    dos(with_al(0x4C, code));
     __builtin_unreachable();
 }
 
 void dos1_exit() {
-    Regs r{};
-    pc::intcall(0x20, r);
+    load(0);
+    interrupt(0x20);
     __builtin_unreachable();
 }
 
 pc::FarPtr dos_get_vector(uint8_t vector) {
-    Regs r = regs_ah(0x35, vector);
-    pc::intcall(0x21, r);
+    Regs& r = dos(with_al(0x35, vector));
     return {r.es, r.bx};
 }
 
 void dos_set_vector(uint8_t vector, pc::FarPtr to) {
-    Regs r = regs_ah(0x25, vector);
-    r.ds = to.segment;
-    r.dx = to.offset;
-    pc::intcall(0x21, r);
+    load(with_al(0x25, vector));
+    regs.ds = to.segment;
+    regs.dx = to.offset;
+    interrupt(0x21);
 }
 
-uint8_t dos_get_break() {
-    Regs r = regs_ah(0x33, 0x00);
-    pc::intcall(0x21, r);
-    return r.dl;
-}
+uint8_t dos_get_break() { return dos(0x3300).dl; }
 
 void dos_set_break(uint8_t on) {
-    Regs r = regs_ah(0x33, 0x01);
-    r.dl = on;
-    pc::intcall(0x21, r);
+    load(0x3301);
+    regs.dl = on;
+    interrupt(0x21);
 }
 
-uint16_t dos_extended_error() {
-    Regs r = regs_ah(0x59);
-    r.bx = 0;
-    pc::intcall(0x21, r);
-    return r.ax;
-}
+uint16_t dos_extended_error() { return dos(0x5900).ax; }
 
-void dos_disk_reset() {
-    Regs r = regs_ah(0x0D);
-    pc::intcall(0x21, r);
-}
+void dos_disk_reset() { dos(0x0D00); }
 
 // ---- DOS console services ----
 
 void dos_direct_output(uint8_t ch) {
-    Regs r = regs_ah(0x06);
-    r.dl = ch;
-    pc::intcall(0x21, r);
+    load(0x0600);
+    regs.dl = ch;
+    interrupt(0x21);
 }
 
-void dos_flush_keyboard() {
-    Regs r = regs_ah(0x0C, 0x00);
-    pc::intcall(0x21, r);
-}
+void dos_flush_keyboard() { dos(0x0C00); }
 
-uint8_t dos_flush_and_read_key() {
-    Regs r = regs_ah(0x0C, 0x07);
-    pc::intcall(0x21, r);
-    return r.al;
-}
+uint8_t dos_flush_and_read_key() { return dos(0x0C07).al; }
 
 // ---- DOS handle services ----
 
 DosResult dos_device_info(uint16_t handle) {
-    Regs r = regs_ah(0x44, 0x00);
-    r.bx = handle;
-    DosResult res = dos_call(r);
-    if (res.ok()) res.value = r.dx;
+    load(0x4400, handle, 0);
+    DosResult res = dos_call();
+    if (res.ok()) return {0, regs.dx};
     return res;
 }
 
 DosResult dos_write(uint16_t handle, const void* data, uint16_t count) {
-    Regs r = regs_ah(0x40);
-    r.bx = handle;
-    r.cx = count;
-    set_ds_dx(r, data);
-    return dos_call(r);
+    load(0x4000, handle, count);
+    return dos_call_at(data);
 }
 
 DosResult dos_read(uint16_t handle, void* data, uint16_t count) {
-    Regs r = regs_ah(0x3F);
-    r.bx = handle;
-    r.cx = count;
-    set_ds_dx(r, data);
-    return dos_call(r);
+    load(0x3F00, handle, count);
+    return dos_call_at(data);
 }
 
 DosResult dos_open(const char* path, OpenAccess access) {
-    Regs r = regs_ah(0x3D, uint8_t(access));
-    set_ds_dx(r, path);
-    return dos_call(r);
+    load(with_al(0x3D, uint8_t(access)));
+    return dos_call_at(path);
 }
 
 DosResult dos_close(uint16_t handle) {
-    Regs r = regs_ah(0x3E);
-    r.bx = handle;
-    return dos_call(r);
+    load(0x3E00, handle, 0);
+    return dos_call();
 }
 
 DosResult dos_seek(uint16_t handle, uint32_t position) {
-    Regs r = regs_ah(0x42, 0x00);
-    r.bx = handle;
-    r.cx = uint16_t(position >> 16);
-    r.dx = uint16_t(position);
-    return dos_call(r);
+    load(0x4200, handle, uint16_t(position >> 16));
+    regs.dx = uint16_t(position);
+    return dos_call();
 }
 
-uint8_t dos_current_drive() {
-    Regs r = regs_ah(0x19);
-    pc::intcall(0x21, r);
-    return r.al;
-}
+uint8_t dos_current_drive() { return dos(0x1900).al; }
 
 DosResult dos_current_directory(uint8_t drive, char (&path)[64]) {
-    Regs r = regs_ah(0x47);
-    r.dl = drive;
+    load(0x4700);
+    regs.dl = drive;
     pc::FarPtr far = pc::far_address(path);
-    r.ds = far.segment;
-    r.si = far.offset;
-    return dos_call(r);
+    regs.ds = far.segment;
+    regs.si = far.offset;
+    return dos_call();
 }
 
 // ---- BIOS video ----
 
 VideoMode bios_get_mode() {
-    Regs r = regs_ah(0x0F);
-    pc::intcall(0x10, r);
+    Regs& r = video(0x0F00);
     return {uint8_t(r.al & 0x7F), r.ah, r.bh};
 }
 
-void bios_set_mode(uint8_t mode) {
-    Regs r = regs_ah(0x00, mode);
-    pc::intcall(0x10, r);
-}
+void bios_set_mode(uint8_t mode) { video(mode); }
 
-void bios_select_page(uint8_t page) {
-    Regs r = regs_ah(0x05, page);
-    pc::intcall(0x10, r);
-}
+void bios_select_page(uint8_t page) { video(with_al(0x05, page)); }
 
-void bios_set_cursor_shape(uint8_t start, uint8_t end) {
-    Regs r = regs_ah(0x01);
-    r.ch = start;
-    r.cl = end;
-    pc::intcall(0x10, r);
-}
+void bios_set_cursor_shape(uint8_t start, uint8_t end) { video(0x0100, 0, with_al(start, end)); }
 
 void bios_set_cursor(uint8_t page, uint8_t row, uint8_t col) {
-    Regs r = regs_ah(0x02);
-    r.bh = page;
-    r.dh = row;
-    r.dl = col;
-    pc::intcall(0x10, r);
+    load(0x0200, uint16_t(page << 8), 0);
+    regs.dx = with_al(row, col);
+    interrupt(0x10);
 }
 
 CursorInfo bios_get_cursor(uint8_t page) {
-    Regs r = regs_ah(0x03);
-    r.bh = page;
-    pc::intcall(0x10, r);
+    Regs& r = video(0x0300, uint16_t(page << 8), 0);
     return {r.dh, r.dl, r.ch, r.cl};
 }
 
 void bios_scroll_up(uint8_t lines, uint8_t attribute, Window w) {
-    Regs r = regs_ah(0x06, lines);
-    r.bh = attribute;
-    r.ch = w.top;
-    r.cl = w.left;
-    r.dh = w.bottom;
-    r.dl = w.right;
-    pc::intcall(0x10, r);
+    load(with_al(0x06, lines), uint16_t(attribute << 8), with_al(w.top, w.left));
+    regs.dx = with_al(w.bottom, w.right);
+    interrupt(0x10);
 }
 
 void bios_write_char_attr(uint8_t ch, uint8_t page, uint8_t attribute, uint16_t count) {
-    Regs r = regs_ah(0x09, ch);
-    r.bh = page;
-    r.bl = attribute;
-    r.cx = count;
-    pc::intcall(0x10, r);
+    video(with_al(0x09, ch), with_al(page, attribute), count);
 }
 
 uint8_t bios_font_rows() {
-    Regs r = regs_ah(0x11, 0x30);
-    r.bh = 0x00;
-    r.dl = 0xFF;  // stays FFh where the function is missing
-    pc::intcall(0x10, r);
-    return r.dl == 0xFF ? 0 : uint8_t(r.dl + 1);
+    load(0x1130);
+    regs.dl = 0xFF;  // stays FFh where the function is missing
+    uint8_t dl = interrupt(0x10).dl;
+    return dl == 0xFF ? 0 : uint8_t(dl + 1);
 }
 
 bool bios_ega_present(bool& mono) {
-    Regs r = regs_ah(0x12);
-    r.bl = 0x10;
-    pc::intcall(0x10, r);
+    Regs& r = video(0x1200, 0x0010, 0);
     mono = r.bh != 0;
     return r.bl != 0x10;
 }
 
 uint8_t bios_display_code() {
-    Regs r = regs_ah(0x1A, 0x00);
-    pc::intcall(0x10, r);
+    Regs& r = video(0x1A00);
     return r.al == 0x1A ? r.bl : 0;
 }
 
@@ -250,11 +226,11 @@ void bios_load_default_palette() {
     // then the border (overscan) colour.
     static const uint8_t defaults[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
                                          0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
-    Regs r = regs_ah(0x10, 0x02);
+    load(0x1002);
     pc::FarPtr far = pc::far_address(defaults);
-    r.es = far.segment;
-    r.dx = far.offset;
-    pc::intcall(0x10, r);
+    regs.es = far.segment;
+    regs.dx = far.offset;
+    interrupt(0x10);
 }
 
 // ---- BIOS keyboard ----
@@ -264,15 +240,14 @@ bool bios_enhanced_keyboard() {
 }
 
 uint16_t bios_read_key(bool enhanced) {
-    Regs r = regs_ah(enhanced ? 0x10 : 0x00);
-    pc::intcall(0x16, r);
-    return r.ax;
+    load(enhanced ? 0x1000 : 0x0000);
+    return interrupt(0x16).ax;
 }
 
 bool bios_key_waiting(bool enhanced, uint16_t& word) {
-    Regs r = regs_ah(enhanced ? 0x11 : 0x01);
-    r.flags = pc::zero_flag;
-    pc::intcall(0x16, r);
+    load(enhanced ? 0x1100 : 0x0100);
+    regs.flags = pc::zero_flag;
+    Regs& r = interrupt(0x16);
     word = r.ax;
     return (r.flags & pc::zero_flag) == 0;
 }
@@ -284,7 +259,6 @@ uint16_t bios_page_size() {
 }
 
 void bios_store_cursor(uint8_t page, uint8_t row, uint8_t col) {
-    uint16_t at = uint16_t(0x50 + 2 * (page & 7));
-    pc::far_store8(bios_data_segment, at, col);
-    pc::far_store8(bios_data_segment, uint16_t(at + 1), row);
+    // The column, then the row: one word.
+    pc::far_store16(bios_data_segment, uint16_t(0x50 + 2 * (page & 7)), with_al(row, col));
 }

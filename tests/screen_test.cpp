@@ -299,6 +299,22 @@ TEST(Screen, DisplayModesFoundAtStart) {
     }
 }
 
+TEST(Screen, TheIbmEgaRowCountIsReadAsItsScreen) {
+    for (uint8_t rows : {25, 43}) {
+        Machine m;
+        m.set_display(Adapter::ega, 3, rows);
+        m.ibm_ega_font_rows = true;
+        uint8_t key_line = 0;
+        run_main(m, [&] {
+            clear_screen();
+            key_line = console.key_line_row;
+            end_program(0);
+        });
+        EXPECT_EQ(key_line, rows);
+        EXPECT_EQ(m.mode_sets, 0) << "no mode switch for a screen the adapter really shows";
+    }
+}
+
 TEST(Screen, EndGivesBackTheCursorShapeAndStandsBelowTheLastLine) {
     Machine m;
     m.set_cursor_shape(0x05, 0x07);

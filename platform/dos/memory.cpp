@@ -12,7 +12,8 @@ void* memcpy(void* dst, const void* src, size_t n) {
 }
 
 void* memmove(void* dst, const void* src, size_t n) {
-    if (dst <= src || static_cast<const char*>(src) + n <= dst) return memcpy(dst, src, n);
+    if (dst <= src) return memcpy(dst, src, n);
+    // From the end: right for a destination above the source, overlapping or not.
     void* d = static_cast<char*>(dst) + n - 1;
     const void* s = static_cast<const char*>(src) + n - 1;
     asm volatile("std\n\trep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(n) : : "memory");

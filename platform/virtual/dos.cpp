@@ -35,7 +35,7 @@ uint8_t console_key(Machine& m) {
     uint16_t w = m.take_key();
     uint8_t ch = uint8_t(w);
     if (ch == 0x00 || ch == 0xE0) {
-        if (w == 0x0000) return 0x00;  // Ctrl-Break
+        if (w == 0x0000) return 0x03;  // the console driver gives DOS a ^C for Ctrl-Break
         m.pending_scan = w >> 8;
         return 0x00;
     }

@@ -118,6 +118,7 @@ public:
     std::vector<uint8_t> memory;  // 1 MB
     Adapter adapter = Adapter::vga;
     uint8_t rows_count = 25;
+    bool ibm_ega_font_rows = false;  // 1130h gives the row count itself, as IBM's EGA BIOS does
     std::vector<Handle> handles;
     MemoryDrive disk;     // drive C of the modelled PC
     Drive* drive = &disk;  // the file services' disk; the host machine plugs in its own

@@ -219,7 +219,7 @@ void video_service(Machine& m, pc::Regs& r) {
     case 0x11:
         if (r.al == 0x30 && ega_or_vga(m.adapter)) {
             r.cx = m.adapter == Adapter::vga ? 16 : 14;
-            r.dl = uint8_t(m.rows() - 1);
+            r.dl = uint8_t(m.ibm_ega_font_rows ? m.rows() : m.rows() - 1);
         }
         return;
     case 0x12:

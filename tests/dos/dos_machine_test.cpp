@@ -1,6 +1,7 @@
 // What only the DOS machine does: the critical-error stub under each DOS
-// version, nested critical errors, the processor traps, and displays that
-// are not 80 by 25.
+// version, nested critical errors, the processor traps, the displays of
+// other adapters and sizes, the start on the last row and the cursor shape
+// given back.
 #include <gtest/gtest.h>
 
 #include "tests/dos/dosbox_run.h"
@@ -19,7 +20,16 @@ std::vector<uint8_t> target_file() {
     return b;
 }
 
+// The same after the patch: "*.*" and two zero bytes over "*.TXT".
+std::vector<uint8_t> patched_file() {
+    std::vector<uint8_t> b = target_file();
+    const uint8_t replacement[5] = {'*', '.', '*', 0, 0};
+    for (size_t i = 0; i < 5; ++i) b[187504 + i] = replacement[i];
+    return b;
+}
+
 const std::vector<uint16_t> yes_enter = {0x1559, 0x1C0D};
+const std::vector<uint16_t> no_enter = {0x314E, 0x1C0D};
 const std::vector<uint16_t> space = {0x3920};
 
 struct CriticalCase {
@@ -141,24 +151,30 @@ INSTANTIATE_TEST_SUITE_P(Dos, ProcessorTrap, testing::ValuesIn(trap_cases),
 
 struct DisplayCase {
     const char* name;
-    const char* setmode;
+    const char* machine;
+    const char* setmode;  // none: as DOSBox starts
     uint8_t mode_after, columns_after, rows_after;
     std::vector<std::string> rows;  // from row 1, the rest blank
     int cursor_row;
 };
 
-// The patch on displays other than 80 by 25: the console takes the width
-// and the row count it finds (a graphics mode is put into the text mode
-// of its width for the run and given back at the end).
+// The patch on other displays: the console takes the width and the row
+// count it finds (a graphics mode is put into the text mode of its width
+// for the run and given back at the end). An EGA tells its row count
+// through 1130h as a VGA does; a monochrome adapter starts in mode 7 with
+// its text at B000h, while a VGA put into mode 7 still answers as a VGA.
 const DisplayCase display_cases[] = {
-    {"columns_40", "SETMODE 1", 0x01, 40, 25,
+    {"columns_40", "svga_s3", "SETMODE 1", 0x01, 40, 25,
      {"The patch was successful, QBASIC.EXE was", " changed."}, 3},
-    {"rows_50", "SETMODE 3 50", 0x03, 80, 50, {"The patch was successful, QBASIC.EXE was changed."}, 2},
-    {"monochrome", "SETMODE 7", 0x07, 80, 25, {"The patch was successful, QBASIC.EXE was changed."}, 2},
-    {"graphics", "SETMODE 4", 0x04, 40, 25, {}, 0},
+    {"rows_50", "svga_s3", "SETMODE 3 50", 0x03, 80, 50, {"The patch was successful, QBASIC.EXE was changed."}, 2},
+    {"mode_7_on_vga", "svga_s3", "SETMODE 7", 0x07, 80, 25, {"The patch was successful, QBASIC.EXE was changed."}, 2},
+    {"ega", "ega", nullptr, 0x03, 80, 25, {"The patch was successful, QBASIC.EXE was changed."}, 2},
+    {"ega_rows_43", "ega", "SETMODE 3 43", 0x03, 80, 43, {"The patch was successful, QBASIC.EXE was changed."}, 2},
+    {"hercules", "hercules", nullptr, 0x07, 80, 25, {"The patch was successful, QBASIC.EXE was changed."}, 2},
+    {"graphics", "svga_s3", "SETMODE 4", 0x04, 40, 25, {}, 0},
 };
 
-void PrintTo(const DisplayCase& c, std::ostream* out) { *out << c.setmode; }
+void PrintTo(const DisplayCase& c, std::ostream* out) { *out << c.machine << " " << (c.setmode ? c.setmode : ""); }
 
 class Display : public testing::TestWithParam<DisplayCase> {};
 
@@ -166,12 +182,14 @@ TEST_P(Display, ShowsThePatchAndIsGivenBack) {
     const DisplayCase& c = GetParam();
     dosbox::Run run;
     run.add_file("QBASIC.EXE", target_file());
-    run.command(c.setmode);
+    run.machine(c.machine);
+    if (c.setmode) run.screen_command(c.setmode);
     run.keys(yes_enter);
 
     dosbox::Result r = run.run_program();
     ASSERT_TRUE(r.finished) << r.log;
-    ASSERT_TRUE(r.screen);
+    ASSERT_TRUE(r.screen && r.screen_before);
+    EXPECT_EQ(r.screen_before->mode, c.mode_after);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.screen->mode, c.mode_after);
     EXPECT_EQ(r.screen->columns, c.columns_after);
@@ -182,13 +200,133 @@ TEST_P(Display, ShowsThePatchAndIsGivenBack) {
         EXPECT_EQ(r.screen->cursor_row, c.cursor_row);
         EXPECT_EQ(r.screen->cursor_col, 1);
     }
-    std::vector<uint8_t> patched = target_file();
-    const uint8_t replacement[5] = {'*', '.', '*', 0, 0};
-    for (size_t i = 0; i < 5; ++i) patched[187504 + i] = replacement[i];
-    EXPECT_TRUE(run.file("QBASIC.EXE") == patched);
+    EXPECT_TRUE(run.file("QBASIC.EXE") == patched_file());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dos, Display, testing::ValuesIn(display_cases),
                          [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+
+// DOS's prompt at the bottom of a full screen: 24 rows of output above it
+// and the cursor on row 25 after "C:\>".
+void fill_screen_to_last_row(dosbox::Run& run) {
+    for (int n = 1; n <= 24; ++n) run.screen_command("ECHO LINE " + std::string(n < 10 ? "0" : "") + std::to_string(n));
+    const std::string prompt = "C:\\>";
+    run.add_file("PROMPT.TXT", std::vector<uint8_t>(prompt.begin(), prompt.end()));
+    run.screen_command("TYPE PROMPT.TXT");
+}
+
+struct LastRowCase {
+    const char* name;
+    const char* dos;  // for VER SET
+    std::vector<uint16_t> keys;
+    int exit_code;
+    std::vector<std::string> rows;  // from row 1, the rest blank
+    int cursor_row;
+    bool patched;
+};
+
+// The program's window scrolls once before its first clear, which then
+// leaves every row blank, row 25 too. Refused under DOS 2.05, the program
+// only writes through DOS, whose line breaks scroll the whole screen.
+const LastRowCase last_row_cases[] = {
+    {"patch", "6 22", yes_enter, 0, {"The patch was successful, QBASIC.EXE was changed."}, 2, true},
+    {"decline", "6 22", no_enter, 0,
+     {"You should have saved QBASIC.EXE, possibly as QBASIC.SAV.",
+      "If you have, press Y and enter to continue, any other key to abort.", "Do you wish to continue? N"},
+     4, false},
+    {"refused_by_dos_2_05", "2 5", {}, 1,
+     {"LINE 03", "LINE 04", "LINE 05", "LINE 06", "LINE 07", "LINE 08", "LINE 09", "LINE 10",
+      "LINE 11", "LINE 12", "LINE 13", "LINE 14", "LINE 15", "LINE 16", "LINE 17", "LINE 18",
+      "LINE 19", "LINE 20", "LINE 21", "LINE 22", "LINE 23", "LINE 24", "C:\\>",
+      "Requires DOS 2.10 or later"},
+     25, false},
+};
+
+void PrintTo(const LastRowCase& c, std::ostream* out) { *out << c.name; }
+
+class LastRowAtStart : public testing::TestWithParam<LastRowCase> {};
+
+TEST_P(LastRowAtStart, ScrollsOnceThenClears) {
+    const LastRowCase& c = GetParam();
+    dosbox::Run run;
+    run.add_file("QBASIC.EXE", target_file());
+    fill_screen_to_last_row(run);
+    run.command(std::string("VER SET ") + c.dos);
+    run.keys(c.keys);
+
+    dosbox::Result r = run.run_program();
+    ASSERT_TRUE(r.finished) << r.log;
+    ASSERT_TRUE(r.screen && r.screen_before);
+    ASSERT_EQ(r.screen_before->cursor_row, 25) << "the staging did not reach the last row";
+    ASSERT_EQ(r.screen_before->row(24), "LINE 24");
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    for (int row = 1; row <= r.screen->rows; ++row)
+        EXPECT_EQ(r.screen->row(row), row <= int(c.rows.size()) ? c.rows[size_t(row - 1)] : "") << "row " << row;
+    EXPECT_EQ(r.screen->cursor_row, c.cursor_row);
+    EXPECT_EQ(r.screen->cursor_col, 1);
+    EXPECT_TRUE(run.file("QBASIC.EXE") == (c.patched ? patched_file() : target_file()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, LastRowAtStart, testing::ValuesIn(last_row_cases),
+                         [](const testing::TestParamInfo<LastRowCase>& info) { return std::string(info.param.name); });
+
+struct ShapeCase {
+    const char* name;
+    const char* machine;
+    std::vector<std::string> staging;  // display commands before the program
+    const char* fault;                 // a command between, or none
+    uint16_t shape_set;                // by CURSOR in the staging; 0: DOSBox's own
+    uint16_t shape_after;              // 0: the shape found at start
+};
+
+// The end gives back the cursor shape found at start, after a patch, a
+// failure with its key wait and a mode switched for the run; a hidden or
+// split shape comes back as the normal one of the adapter.
+const ShapeCase shape_cases[] = {
+    {"vga_as_found", "svga_s3", {}, nullptr, 0, 0},
+    {"vga_own_shape", "svga_s3", {"CURSOR 2 E"}, nullptr, 0x020E, 0},
+    {"vga_own_shape_after_failure", "svga_s3", {"CURSOR 0 D"}, "CRITERR 40 2", 0x000D, 0},
+    {"vga_hidden", "svga_s3", {"CURSOR 20 0"}, nullptr, 0x2000, 0x0707},
+    {"vga_split", "svga_s3", {"CURSOR 7 1"}, nullptr, 0x0701, 0x0707},
+    {"graphics_own_shape", "svga_s3", {"SETMODE 4", "CURSOR 1 5"}, nullptr, 0x0105, 0},
+    {"rows_50_own_shape", "svga_s3", {"SETMODE 3 50", "CURSOR 3 6"}, nullptr, 0x0306, 0},
+    {"hercules_as_found", "hercules", {}, nullptr, 0, 0},
+    {"hercules_own_shape_after_failure", "hercules", {"CURSOR 1 C"}, "CRITERR 40 0", 0x010C, 0},
+    {"hercules_hidden", "hercules", {"CURSOR 20 0"}, nullptr, 0x2000, 0x0C0C},
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
+
+class CursorShape : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(CursorShape, IsGivenBack) {
+    const ShapeCase& c = GetParam();
+    dosbox::Run run;
+    run.add_file("QBASIC.EXE", target_file());
+    run.machine(c.machine);
+    for (const std::string& line : c.staging) run.screen_command(line);
+    if (c.fault) run.command(c.fault);
+    run.keys(yes_enter);
+    if (c.fault) run.keys_later(space);
+
+    dosbox::Result r = run.run_program();
+    ASSERT_TRUE(r.finished) << r.log;
+    ASSERT_TRUE(r.screen && r.screen_before);
+    const uint16_t found = uint16_t(r.screen_before->cursor_start << 8 | r.screen_before->cursor_end);
+    if (c.shape_set) {
+        ASSERT_EQ(found, c.shape_set) << "the staging did not set the shape";
+    }
+    const uint16_t after = uint16_t(r.screen->cursor_start << 8 | r.screen->cursor_end);
+    EXPECT_EQ(after, c.shape_after ? c.shape_after : found) << std::hex << "found " << found << ", after " << after;
+    EXPECT_EQ(r.screen->mode, r.screen_before->mode);
+    EXPECT_EQ(r.exit_code, c.fault ? 1 : 0);
+    if (c.fault) {
+        EXPECT_EQ(r.screen->row(7), "Hit any key to return to system");
+    }
+    EXPECT_TRUE(run.file("QBASIC.EXE") == (c.fault ? target_file() : patched_file()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, CursorShape, testing::ValuesIn(shape_cases),
+                         [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The scenario suite played on the real program under DOSBox. A scenario
-// that DOSBox cannot stage (DOS 1, sharing, faults without an injector) is
+// that DOSBox cannot stage (sharing, faults without an injector) is
 // marked in the suite for other runners and skipped here.
 #include <gtest/gtest.h>
 
@@ -85,6 +85,10 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
         ASSERT_TRUE(bytes) << e.name << " is missing";
         EXPECT_TRUE(*bytes == s.expected_bytes(e)) << e.name << " does not hold the expected bytes";
     }
+    // Whatever the way out, DOS gets the cursor shape back that it had.
+    ASSERT_TRUE(r.screen_before && r.screen) << "no screen dump\n" << r.log;
+    EXPECT_EQ(r.screen->cursor_start, r.screen_before->cursor_start);
+    EXPECT_EQ(r.screen->cursor_end, r.screen_before->cursor_end);
 }
 
 std::string test_name(const testing::TestParamInfo<std::string>& info) {

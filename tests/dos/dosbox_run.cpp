@@ -24,7 +24,7 @@ constexpr int time_limit_seconds = 60;
 // KEYLATER types the next key.
 constexpr int keys_later_ticks = 9;
 // The tools' names as the batch file calls them.
-const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CRITERR", "TRAPAT"};
+const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CURSOR", "CRITERR", "TRAPAT"};
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -137,6 +137,8 @@ void Run::add_file(const std::string& name, const std::vector<uint8_t>& bytes, b
 
 void Run::add_folder(const std::string& name) { fs::create_directory(folder_ / name); }
 
+void Run::machine(const std::string& name) { machine_ = name; }
+
 void Run::dos_version(int major, int minor) {
     command("VER SET " + std::to_string(major) + " " + std::to_string(minor));
 }
@@ -154,12 +156,17 @@ void Run::keys_later(const std::vector<uint16_t>& words) {
     command("KEYLATER " + std::string(ticks) + hex_words(words));
 }
 
+void Run::screen_command(const std::string& line) { screen_commands_.push_back(line); }
 void Run::command(const std::string& line) { commands_.push_back(line); }
 void Run::standard_input(const std::string& bytes) { stdin_ = bytes; }
 void Run::redirect_standard_output() { stdout_redirected_ = true; }
 
 std::string Run::batch() const {
+    // The display is recorded before the resident tools go in: CRITERR and
+    // TRAPAT would take SCRDUMP's own write for the program's.
     std::string s = "@ECHO OFF\nCLS\n";
+    for (const std::string& c : screen_commands_) s += c + "\n";
+    s += "SCRDUMP BEFORE.DMP\n";
     for (const std::string& c : commands_) s += c + "\n";
     s += "FILTMEND";
     if (stdin_) s += " <IN.TXT";
@@ -178,7 +185,7 @@ Result Run::run_program() {
     write_all(folder_ / "RUN.BAT", batch());
     write_all(folder_ / "dosbox.conf",
               "[sdl]\nfullscreen=false\noutput=surface\n"
-              "[dosbox]\nmachine=svga_s3\nmemsize=4\n"
+              "[dosbox]\nmachine=" + machine_ + "\nmemsize=4\n"
               "[cpu]\ncore=normal\ncputype=386\ncycles=fixed " + std::to_string(cycles_per_ms) + "\n"
               "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
               "[autoexec]\nmount c \"" + folder_.string() + "\"\nc:\nRUN.BAT\nexit\n");
@@ -203,6 +210,7 @@ Result Run::run_program() {
     r.log = read_all(folder_ / "dosbox.log");
     if (auto p = find_any_case(folder_, "EXIT.TXT")) r.exit_code = std::atoi(read_all(*p).c_str());
     if (auto p = find_any_case(folder_, "SCREEN.DMP")) r.screen = parse_screen(read_all(*p));
+    if (auto p = find_any_case(folder_, "BEFORE.DMP")) r.screen_before = parse_screen(read_all(*p));
     if (auto p = find_any_case(folder_, "OUT.TXT")) r.output = read_all(*p);
     return r;
 }

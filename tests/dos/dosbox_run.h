@@ -1,6 +1,7 @@
 // One run of FILTMEND.COM under DOSBox, headless, in a scratch folder of
 // its own that DOSBox mounts as drive C:. The test-only DOS tools stage the
-// keyboard and the display before the program and dump the screen after it.
+// keyboard and the display before the program and dump the screen just
+// before it and after it.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,8 @@ struct Screen {
 struct Result {
     bool finished = false;  // DOSBox ended by itself, not by the time limit
     int exit_code = -1;     // the program's, as the batch file read it
-    std::optional<Screen> screen;
+    std::optional<Screen> screen;         // after the program
+    std::optional<Screen> screen_before;  // as the program found it
     std::string output;  // redirected standard output
     std::string log;     // DOSBox's own messages, for failure reports
 };
@@ -39,10 +41,12 @@ public:
 
     void add_file(const std::string& name, const std::vector<uint8_t>& bytes, bool read_only = false);
     void add_folder(const std::string& name);
+    void machine(const std::string& name);  // DOSBox's machine=, svga_s3 unless set
     void dos_version(int major, int minor);
     void keys(const std::vector<uint16_t>& words);        // typed before the program starts
     void keys_later(const std::vector<uint16_t>& words);  // typed once the program waits for keys
-    void command(const std::string& line);                // a batch line before the program
+    void screen_command(const std::string& line);  // stages the display, before it is recorded
+    void command(const std::string& line);         // a batch line between that and the program
     void standard_input(const std::string& bytes);
     void redirect_standard_output();
 
@@ -54,7 +58,8 @@ public:
 private:
     std::string batch() const;
     std::filesystem::path folder_;
-    std::vector<std::string> commands_;
+    std::string machine_ = "svga_s3";
+    std::vector<std::string> screen_commands_, commands_;
     std::optional<std::string> stdin_;
     bool stdout_redirected_ = false;
     bool read_only_files_ = false;
