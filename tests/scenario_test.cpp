@@ -53,6 +53,10 @@ TEST_P(ScenarioOnModel, Runs) {
             << "want: " << printable(*s.output) << "\ngot:  " << printable(m.stdout_bytes);
     for (const test::ExpectedFile& e : s.expected_files) {
         std::optional<std::vector<uint8_t>> bytes = test::file_bytes(m, e.name);
+        if (e.folder) {
+            EXPECT_TRUE(m.disk.is_folder(e.name)) << e.name;
+            continue;
+        }
         if (e.absent) {
             EXPECT_FALSE(test::exists(m, e.name)) << e.name;
             continue;

@@ -77,6 +77,10 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
             << "expected: " << show(*s.output) << "\nactual:   " << show(r.output);
     }
     for (const test::ExpectedFile& e : s.expected_files) {
+        if (e.folder) {
+            EXPECT_TRUE(run.exists(e.name) && !run.file(e.name)) << e.name << " is no longer a folder";
+            continue;
+        }
         if (e.absent) {
             EXPECT_FALSE(run.exists(e.name)) << e.name;
             continue;

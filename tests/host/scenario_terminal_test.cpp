@@ -156,11 +156,15 @@ TEST_P(ScenarioInTerminal, Runs) {
         EXPECT_TRUE(test::matches_with_segment(want, got)) << "want: " << printable(want) << "\ngot:  " << printable(got);
     }
     for (const test::ExpectedFile& e : s.expected_files) {
-        std::optional<std::string> bytes = native::read_file(c / e.name);
+        if (e.folder) {
+            EXPECT_TRUE(fs::is_directory(c / e.name)) << e.name;
+            continue;
+        }
         if (e.absent) {
             EXPECT_FALSE(fs::exists(c / e.name)) << e.name;
             continue;
         }
+        std::optional<std::string> bytes = native::read_file(c / e.name);
         ASSERT_TRUE(bytes) << e.name << " is missing";
         std::vector<uint8_t> want = s.expected_bytes(e);
         ASSERT_EQ(bytes->size(), want.size()) << e.name;

@@ -190,6 +190,11 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
                     e.changes = parse_changes(w, 2);
                 }
                 s.expected_files.push_back(e);
+            } else if (key == "expect-folder") {
+                ExpectedFile e;
+                e.name = w.at(0);
+                e.folder = true;
+                s.expected_files.push_back(e);
             } else if (key == "expect-absent") {
                 ExpectedFile e;
                 e.name = w.at(0);

@@ -22,6 +22,7 @@ struct ExpectedFile {
     std::string name;
     bool unchanged = false;
     bool absent = false;
+    bool folder = false;  // still a folder: nothing was made in its place
     uint32_t size = 0;
     std::vector<std::pair<uint32_t, std::string>> changes;
 };
