@@ -3,6 +3,7 @@
 // and the closes. Every DOS failure becomes a run-time error here.
 #include "patch/record_file.h"
 
+#include "platform/dos_errors.h"
 #include "platform/services.h"
 #include "runtime/program.h"
 #include "runtime/run_error.h"
@@ -15,12 +16,6 @@ namespace {
 constexpr uint8_t max_open_files = 15;
 constexpr uint16_t default_record_length = 128;
 constexpr uint16_t path_size = 128;
-
-constexpr uint16_t dos_file_not_found = 2;
-constexpr uint16_t dos_path_not_found = 3;
-constexpr uint16_t dos_access_denied = 5;
-constexpr uint16_t extended_sharing_violation = 32;
-constexpr uint16_t extended_lock_violation = 33;
 
 struct RecordFile {
     uint16_t handle;

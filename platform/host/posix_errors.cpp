@@ -2,21 +2,23 @@
 
 #include <cerrno>
 
+#include "platform/dos_errors.h"
+
 namespace host {
 
 DosFailure dos_failure(int e, Transfer transfer) {
     switch (e) {
     case ENOENT:
-        return {DosAnswer::error, 2};  // file not found
+        return {DosAnswer::error, dos_file_not_found};
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-        return {DosAnswer::error, 3};  // path not found: a folder is missing
+        return {DosAnswer::error, dos_path_not_found};  // a folder is missing
     case EMFILE:
     case ENFILE:
-        return {DosAnswer::error, 4};  // too many open files
+        return {DosAnswer::error, dos_no_handle_free};
     case EBADF:
-        return {DosAnswer::error, 6};  // invalid handle
+        return {DosAnswer::error, dos_invalid_handle};
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -32,7 +34,7 @@ DosFailure dos_failure(int e, Transfer transfer) {
         return {DosAnswer::critical, critical_not_ready};
     default:
         // EACCES, EPERM, EISDIR, ETXTBSY and whatever else refuses the file.
-        return {DosAnswer::error, 5};
+        return {DosAnswer::error, dos_access_denied};
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/virtual/machine.h"
 
 namespace virt {
@@ -11,10 +12,6 @@ namespace virt {
 namespace {
 
 constexpr uint8_t drive_c = 2;
-constexpr uint16_t dos_invalid_function = 0x01;
-constexpr uint16_t dos_no_handle_free = 0x04;
-constexpr uint16_t dos_invalid_handle = 0x06;
-constexpr uint16_t dos_invalid_drive = 0x0F;
 // A file on drive C: bits 0-5 the drive, bit 7 clear.
 constexpr uint16_t info_file_on_c = 0x0002;
 constexpr size_t max_path = 128;

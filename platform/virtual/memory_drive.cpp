@@ -4,17 +4,11 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/dos_errors.h"
+
 namespace virt {
 
 namespace {
-
-constexpr uint16_t dos_file_not_found = 0x02;
-constexpr uint16_t dos_path_not_found = 0x03;
-constexpr uint16_t dos_access_denied = 0x05;
-constexpr uint16_t dos_invalid_handle = 0x06;
-constexpr uint16_t dos_invalid_access = 0x0C;
-constexpr uint16_t extended_sharing_violation = 32;
-constexpr uint16_t extended_lock_violation = 33;
 
 std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper(uint8_t(c)));
