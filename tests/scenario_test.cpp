@@ -48,9 +48,10 @@ TEST_P(ScenarioOnModel, Runs) {
         EXPECT_EQ(m.cursor_row() + 1, s.cursor->first);
         EXPECT_EQ(m.cursor_col() + 1, s.cursor->second);
     }
-    if (s.output)
+    if (s.output) {
         EXPECT_TRUE(test::matches_with_segment(*s.output, m.stdout_bytes))
             << "want: " << printable(*s.output) << "\ngot:  " << printable(m.stdout_bytes);
+    }
     for (const test::ExpectedFile& e : s.expected_files) {
         std::optional<std::vector<uint8_t>> bytes = test::file_bytes(m, e.name);
         if (e.folder) {

@@ -295,7 +295,9 @@ TEST(Screen, DisplayModesFoundAtStart) {
         EXPECT_EQ(rows_seen, c.text_rows) << int(c.mode);
         EXPECT_EQ(segment, c.segment) << int(c.mode);
         EXPECT_EQ(m.video_mode(), c.mode) << "the start mode is given back";
-        if (c.mode == c.mode_after_first_write && c.rows == c.text_rows) EXPECT_EQ(m.row_text(1), "hello");
+        if (c.mode == c.mode_after_first_write && c.rows == c.text_rows) {
+            EXPECT_EQ(m.row_text(1), "hello");
+        }
     }
 }
 

@@ -38,7 +38,7 @@ void HostKeyboard::gather(virt::Machine& m, int timeout_ms) {
                 m_overflow.clear();
                 m.key_buffer.push_back(0x0000);
             }
-            if (e.resized && on_resize) on_resize();
+            if ((e.resized || e.continued) && on_resize) on_resize();
         }
         if (fds[0].revents) {
             read_bytes();

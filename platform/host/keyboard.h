@@ -22,7 +22,7 @@ public:
     void poll(virt::Machine& m, bool wait);
 
     std::function<void()> before_wait;  // draws the mirror before blocking
-    std::function<void()> on_resize;
+    std::function<void()> on_resize;  // also after a continue: the terminal needs a full draw
 
 private:
     void gather(virt::Machine& m, int timeout_ms);

@@ -63,6 +63,7 @@ std::string Mirror::update(const ScreenImage& s) {
         out += m_caps.clear;
         m_attribute = 0x07;
         m_row = m_col = 0;
+        m_cursor_visible = m_cursor_style = -1;
         m_drawn = true;
     }
 

@@ -41,7 +41,8 @@ public:
     // The terminal's own state again: plain attributes, its cursor shape,
     // the cursor visible. The screen's lines stay.
     std::string give_back() const;
-    // The terminal changed size: the next update draws everything.
+    // The terminal changed size or shows something else: the next update
+    // draws everything, the cursor state included.
     void resize(int rows, int columns);
 
 private:

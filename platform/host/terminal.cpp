@@ -17,7 +17,7 @@ namespace {
 // Plain storage: the signal handlers read it.
 struct SavedModes {
     int fd = -1;
-    termios modes;
+    termios modes, raw;
 };
 SavedModes saved[2];
 int saved_count = 0;
@@ -46,15 +46,48 @@ void fatal_signal(int sig) {
     raise(sig);  // delivered as soon as this handler returns
 }
 
+void post_event(char c) {
+    int saved_errno = errno;
+    if (events[1] >= 0) (void)!::write(events[1], &c, 1);
+    errno = saved_errno;
+}
+
+// Continued (after our own stop or a SIGSTOP): raw mode again, and the
+// screen drawn anew in place of whatever the shell wrote meanwhile.
+void resume(int) {
+    if (given_back) return;
+    int saved_errno = errno;
+    for (int i = 0; i < saved_count; ++i) tcsetattr(saved[i].fd, TCSANOW, &saved[i].raw);
+    post_event('C');
+    errno = saved_errno;
+}
+
+// Stopped by a signal: the shell gets the terminal as it was, and the
+// process stops as SIGTSTP's own action would stop it.
+void suspend(int sig) {
+    if (given_back) return;
+    int saved_errno = errno;
+    if (farewell_fd >= 0) write_raw(farewell_fd, farewell, farewell_length);
+    for (int i = 0; i < saved_count; ++i) tcsetattr(saved[i].fd, TCSADRAIN, &saved[i].modes);
+    signal(sig, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, sig);
+    raise(sig);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
+    signal(sig, suspend);
+    // Also when the kernel dropped the stop (a group without a job control
+    // shell): the run goes on either way.
+    resume(0);
+    errno = saved_errno;
+}
+
 void note_event(int sig) {
     if (sig == SIGINT && !break_key) {
         fatal_signal(sig);
         return;
     }
-    int saved_errno = errno;
-    char c = sig == SIGINT ? 'B' : 'W';
-    if (events[1] >= 0) (void)!::write(events[1], &c, 1);
-    errno = saved_errno;
+    post_event(sig == SIGINT ? 'B' : 'W');
 }
 
 void handle(int sig, void (*handler)(int)) {
@@ -81,6 +114,7 @@ bool enter_raw_mode(int fd) {
     t.c_cflag |= CS8;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
+    saved[saved_count - 1].raw = t;
     return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
@@ -103,6 +137,10 @@ void install_signal_handlers(bool break_is_key) {
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) handle(sig, fatal_signal);
     handle(SIGINT, note_event);
     handle(SIGWINCH, note_event);
+    if (break_is_key) {
+        handle(SIGTSTP, suspend);
+        handle(SIGCONT, resume);
+    }
     signal(SIGPIPE, SIG_IGN);
 }
 
@@ -116,6 +154,7 @@ SignalEvents take_signal_events() {
         for (ssize_t i = 0; i < n; ++i) {
             if (buf[i] == 'B') e.ctrl_break = true;
             if (buf[i] == 'W') e.resized = true;
+            if (buf[i] == 'C') e.continued = true;
         }
     }
     return e;

@@ -22,15 +22,17 @@ void give_terminal_back();
 // SIGTERM, SIGHUP, SIGQUIT and the crash signals give the terminal back and
 // end the program by the same signal. SIGINT is Ctrl-Break when a keyboard
 // reads it (break_is_key), else it ends the program the same way. SIGWINCH
-// is noted; SIGPIPE is ignored (failed writes to standard output are not
+// is noted. With a keyboard, SIGTSTP gives the terminal back and stops the
+// program, and SIGCONT puts raw mode back and is noted. SIGPIPE is ignored (failed writes to standard output are not
 // reported).
 void install_signal_handlers(bool break_is_key);
 
-// Readable when a Ctrl-Break or a size change has come.
+// Readable when a Ctrl-Break, a size change or a continue has come.
 int signal_events_fd();
 struct SignalEvents {
     bool ctrl_break = false;
     bool resized = false;
+    bool continued = false;  // the terminal shows something else now
 };
 SignalEvents take_signal_events();
 

@@ -7,8 +7,6 @@ namespace virt {
 
 namespace {
 
-bool text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
-
 uint8_t mode_columns(uint8_t mode) {
     switch (mode) {
     case 0x00: case 0x01: case 0x04: case 0x05: case 0x0D: case 0x13:

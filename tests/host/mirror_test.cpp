@@ -144,7 +144,9 @@ TEST(Mirror, AResizeDrawsEverythingAgain) {
     put_text(s, 1, 0, "x");
     mirror.update(s);
     mirror.resize(30, 100);
-    EXPECT_EQ(mirror.update(s), "<off><clear><1,0>x<0,0>");
+    // Nothing of the terminal's state is taken as known: the cursor is
+    // hidden again for the drawing (after a stop the shell showed it).
+    EXPECT_EQ(mirror.update(s), "<off><clear><hide><1,0>x<0,0>");
 }
 
 TEST(Mirror, TheBottomRightCellIsLeftAloneWhereItWouldScroll) {

@@ -207,6 +207,33 @@ bool TmuxPane::keys_taken() {
     return raw && waiting == 0;
 }
 
+bool TmuxPane::modes_as_before() {
+    if (m_tty.empty()) m_tty = format("#{pane_tty}");
+    std::optional<std::string> before = read_file(m_control / "modes.before");
+    FILE* p = popen(("stty -g -F " + shell_quote(m_tty)).c_str(), "r");
+    if (!p) return false;
+    std::string now;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) now.append(buf, n);
+    return pclose(p) == 0 && before && !before->empty() && *before == now;
+}
+
+bool TmuxPane::program_stopped() {
+    std::optional<std::string> stat = read_file("/proc/" + std::to_string(program_pid()) + "/stat");
+    if (!stat) return false;
+    size_t paren = stat->rfind(')');  // the state follows the command's name
+    return paren != std::string::npos && paren + 2 < stat->size() && (*stat)[paren + 2] == 'T';
+}
+
+void TmuxPane::write_to_terminal(const std::string& bytes) {
+    if (m_tty.empty()) m_tty = format("#{pane_tty}");
+    int fd = open(m_tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + m_tty);
+    bool whole = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    close(fd);
+    if (!whole) throw std::runtime_error("short write to " + m_tty);
+}
+
 int TmuxPane::exit_code() {
     std::optional<std::string> code = read_file(m_control / "exit.code");
     return code ? std::atoi(code->c_str()) : -1;

@@ -83,6 +83,13 @@ public:
     // The program has the terminal in raw mode and has read every key sent.
     bool keys_taken();
 
+    // The terminal's modes now are those it had before the program started.
+    bool modes_as_before();
+    // The program is stopped (job control).
+    bool program_stopped();
+    // Bytes on the terminal as if another program wrote them.
+    void write_to_terminal(const std::string& bytes);
+
     int exit_code();  // the shell's $?: 128 + n after signal n
     bool modes_restored();  // stty -g before and after are the same
     pid_t program_pid();

@@ -19,7 +19,7 @@ struct PaneRun {
     fs::path control = temp.path() / "control";
     std::unique_ptr<native::TmuxPane> pane;
 
-    explicit PaneRun(int columns = 80, int rows = 25) {
+    explicit PaneRun(int columns = 80, int rows = 25, const std::string& launcher = "") {
         fs::create_directory(folder);
         fs::create_directory(control);
         native::write_file(folder / "QBASIC.EXE", native::target_bytes());
@@ -27,6 +27,7 @@ struct PaneRun {
         launch.folder = folder;
         launch.columns = columns;
         launch.rows = rows;
+        launch.launcher = launcher;
         pane = std::make_unique<native::TmuxPane>(control, launch);
     }
 
@@ -153,5 +154,37 @@ TEST(Terminal, ASignalThatEndsTheProgramGivesTheTerminalBack) {
         EXPECT_TRUE(run.pane->modes_restored());
         EXPECT_TRUE(run.pane->cursor_visible());
         EXPECT_TRUE(run.unchanged());
+    }
+}
+
+// Stopped and continued as a job: while stopped the terminal has its own
+// modes and cursor; continued, the program has raw mode again and draws
+// the whole screen over what was written meanwhile, and the answer goes on.
+TEST(Terminal, AStoppedProgramGivesTheTerminalBackAndDrawsItAgainWhenContinued) {
+    for (int stop : {SIGTSTP, SIGSTOP}) {
+        SCOPED_TRACE(stop);
+        PaneRun run(80, 25, FOREGROUND_JOB_PROGRAM);
+        ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+        run.pane->send_text("Yx");
+        ASSERT_TRUE(run.row_becomes(3, prompt + " Yx"));
+        run.pane->signal_program(stop);
+        ASSERT_TRUE(run.pane->wait_until([&] { return run.pane->program_stopped(); }));
+        if (stop == SIGTSTP) {
+            EXPECT_TRUE(run.pane->modes_as_before());
+            EXPECT_TRUE(run.pane->cursor_visible());
+        }
+        run.pane->write_to_terminal("\033[H\033[2Jshell output");
+        ASSERT_TRUE(run.pane->wait_until([&] { return run.row(1) == "shell output"; }));
+
+        run.pane->signal_program(SIGCONT);
+        ASSERT_TRUE(run.row_becomes(3, prompt + " Yx")) << run.pane->screen_text();
+        EXPECT_EQ(run.row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.");
+        EXPECT_EQ(run.pane->cursor_col(), 28);
+        run.pane->send_key("BSpace");
+        run.pane->send_key("Enter");
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->exit_code(), 0);
+        EXPECT_TRUE(run.patched());
+        EXPECT_TRUE(run.pane->modes_restored());
     }
 }
