@@ -46,6 +46,20 @@ void fatal_signal(int sig) {
     raise(sig);  // delivered as soon as this handler returns
 }
 
+void handle(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+// The farewell and the saved modes, as often as needed.
+void restore_terminal() {
+    if (farewell_fd >= 0) write_raw(farewell_fd, farewell, farewell_length);
+    for (int i = 0; i < saved_count; ++i) tcsetattr(saved[i].fd, TCSANOW, &saved[i].modes);
+}
+
 void post_event(char c) {
     int saved_errno = errno;
     if (events[1] >= 0) (void)!::write(events[1], &c, 1);
@@ -67,15 +81,14 @@ void resume(int) {
 void suspend(int sig) {
     if (given_back) return;
     int saved_errno = errno;
-    if (farewell_fd >= 0) write_raw(farewell_fd, farewell, farewell_length);
-    for (int i = 0; i < saved_count; ++i) tcsetattr(saved[i].fd, TCSADRAIN, &saved[i].modes);
+    restore_terminal();
     signal(sig, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, sig);
     raise(sig);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
-    signal(sig, suspend);
+    handle(sig, suspend);
     // Also when the kernel dropped the stop (a group without a job control
     // shell): the run goes on either way.
     resume(0);
@@ -88,14 +101,6 @@ void note_event(int sig) {
         return;
     }
     post_event(sig == SIGINT ? 'B' : 'W');
-}
-
-void handle(int sig, void (*handler)(int)) {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
 }
 
 }  // namespace
@@ -127,8 +132,7 @@ void set_farewell(int fd, std::string_view bytes) {
 void give_terminal_back() {
     if (given_back) return;
     given_back = 1;
-    if (farewell_fd >= 0) write_raw(farewell_fd, farewell, farewell_length);
-    for (int i = 0; i < saved_count; ++i) tcsetattr(saved[i].fd, TCSANOW, &saved[i].modes);
+    restore_terminal();
 }
 
 void install_signal_handlers(bool break_is_key) {
