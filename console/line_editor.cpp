@@ -206,15 +206,20 @@ void LineEditor::begin() {
 
 void LineEditor::put_batch() {
     if (batch_length == 0) return;
+    // What does not fit into the 255 characters is refused with one beep;
+    // the characters before it stay, as if typed one at a time.
     uint16_t n = batch_length;
     batch_length = 0;
-    uint16_t from = cursor_index, end = uint16_t(cursor_index + n);
+    uint16_t from = cursor_index;
+    uint16_t room = uint16_t(line_capacity - (insert_mode ? line_length : from));
+    if (n > room) {
+        beep();
+        n = room;
+        if (n == 0) return;
+    }
+    uint16_t end = uint16_t(from + n);
     uint16_t old_length = line_length;
     uint16_t new_length = insert_mode ? uint16_t(line_length + n) : (end > line_length ? end : line_length);
-    if (new_length > line_capacity) {
-        beep();
-        return;
-    }
     if (insert_mode) __builtin_memmove(line_text + end, line_text + from, uint16_t(line_length - from));
     __builtin_memcpy(line_text + from, typed_batch, n);
     line_length = new_length;

@@ -309,12 +309,33 @@ TEST(Input, RedirectedInputIsPutInOnlyWhenTheBatchIsFullOrACommandComes) {
     EXPECT_EQ(m.row_text(1), shown_prompt + letters(20));
 }
 
-TEST(Input, RedirectedInputOf256CharactersLosesTheBatchThatWouldPass255) {
-    Machine m;
-    m.redirect_stdin(letters(256) + "\r");
-    Asked a = ask(m);
-    EXPECT_EQ(a.text(), letters(240));
-    EXPECT_EQ(m.beeps, 1);
+TEST(Input, ALongLineKeepsItsFirst255CharactersAndNothingAfter) {
+    // 240 blanks, 16 N and a Y: the 256th character and every one after it
+    // is refused, so the Y never reaches the line.
+    const std::string blanks_n_y = std::string(240, ' ') + std::string(16, 'N') + "Y";
+    struct Case {
+        const char* name;
+        std::string line;
+        bool redirected;
+        std::string item;  // the accepted line's item: blanks around it dropped
+        int beeps;  // one for each batch of 16 that met the full line
+    };
+    const Case cases[] = {
+        {"256 letters read", letters(256), true, letters(255), 1},
+        {"300 letters read", letters(300), true, letters(255), 4},
+        {"blanks, N and Y read", blanks_n_y, true, std::string(15, 'N'), 2},
+        {"300 letters pasted", letters(300), false, letters(255), 4},
+        {"blanks, N and Y pasted", blanks_n_y, false, std::string(15, 'N'), 2},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        if (c.redirected) m.redirect_stdin(c.line + "\r");
+        else script(m, {keys(c.line, {enter})});
+        Asked a = ask(m);
+        EXPECT_TRUE(a.returned) << c.name;
+        EXPECT_EQ(a.text(), c.item) << c.name;
+        EXPECT_EQ(m.beeps, c.beeps) << c.name;
+    }
 }
 
 TEST(Input, RedirectedInputThatEndsBeforeTheCarriageReturnRaises62) {

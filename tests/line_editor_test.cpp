@@ -183,27 +183,44 @@ TEST(LineEditor, EveryKeyOfTheKeyTable) {
     }
 }
 
-TEST(LineEditor, ABatchThatWouldPass255CharactersIsRefusedWhole) {
+TEST(LineEditor, ABatchThatWouldPass255CharactersKeepsWhatFitsAndBeepsOnce) {
     struct Case {
-        size_t line, batch;
-        size_t length_after;
+        size_t line;
+        int cursor;
+        bool insert;
+        size_t batch;
+        std::string line_after;
+        int cursor_after;
         int beeps;
     };
-    const Case cases[] = {{250, 5, 255, 0}, {250, 6, 250, 1}, {255, 1, 255, 1}, {240, 16, 240, 1}};
+    const std::string a250(250, 'a');
+    const Case cases[] = {
+        {250, 250, false, 5, a250 + "bbbbb", 255, 0},
+        {250, 250, false, 6, a250 + "bbbbb", 255, 1},
+        {240, 240, false, 16, std::string(240, 'a') + std::string(15, 'b'), 255, 1},
+        {255, 255, false, 1, std::string(255, 'a'), 255, 1},
+        // Overwriting inside a full line lengthens nothing, so it all fits.
+        {255, 0, false, 16, std::string(16, 'b') + std::string(239, 'a'), 16, 0},
+        {255, 250, false, 16, a250 + "bbbbb", 255, 1},
+        // Inserting fills the room left and keeps the text after the cursor.
+        {250, 10, true, 16, std::string(10, 'a') + "bbbbb" + std::string(240, 'a'), 15, 1},
+        {255, 10, true, 3, std::string(255, 'a'), 10, 1},
+    };
     for (const Case& c : cases) {
         Machine m;
         LineEditor e{};
         int beeps = 0;
         on_screen(m, [&] {
-            load(e, std::string(c.line, 'a'), int(c.line), false);
+            load(e, std::string(c.line, 'a'), c.cursor, c.insert);
             int before = virt::current().beeps;
             for (size_t i = 0; i < c.batch; ++i) e.press({Action::store, 'b'});
             e.put_batch();
             beeps = virt::current().beeps - before;
         });
-        EXPECT_EQ(e.line_length, c.length_after) << c.line << "+" << c.batch;
-        EXPECT_EQ(e.cursor_index, c.length_after) << c.line << "+" << c.batch;
-        EXPECT_EQ(beeps, c.beeps) << c.line << "+" << c.batch;
+        std::string name = std::to_string(c.line) + "@" + std::to_string(c.cursor) + "+" + std::to_string(c.batch);
+        EXPECT_EQ(shown(e), c.line_after) << name;
+        EXPECT_EQ(e.cursor_index, c.cursor_after) << name;
+        EXPECT_EQ(beeps, c.beeps) << name;
     }
 }
 

@@ -40,13 +40,25 @@ std::string printable(const std::string& s) {
     return out;
 }
 
-// Types the keys one by one. A Ctrl-Break is the SIGINT of a terminal; as on
-// the PC it empties the keyboard buffer, so the keys before it are first
-// seen through on the screen.
+// Types the keys; a run of printable keys goes in at once, as a paste. A
+// Ctrl-Break is the SIGINT of a terminal; as on the PC it empties the
+// keyboard buffer, so the keys before it are first seen through on the
+// screen.
 void type(native::TmuxPane& pane, const std::vector<uint16_t>& keys) {
-    std::string line;  // printable keys since the last Enter
+    std::string line;   // printable keys since the last Enter
+    std::string paste;  // printable keys not yet sent
+    auto send_paste = [&] {
+        if (!paste.empty()) pane.send_text(paste);
+        paste.clear();
+    };
     for (uint16_t w : keys) {
         uint8_t ch = uint8_t(w);
+        if (ch >= 0x20 && ch < 0x7F && !tmux_keys.contains(w)) {
+            paste += char(ch);
+            line += char(ch);
+            continue;
+        }
+        send_paste();
         if (w == ctrl_break_word) {
             ASSERT_TRUE(pane.wait_until([&] {
                 if (!pane.keys_taken()) return false;
@@ -61,13 +73,11 @@ void type(native::TmuxPane& pane, const std::vector<uint16_t>& keys) {
         } else if (auto k = tmux_keys.find(w); k != tmux_keys.end()) {
             pane.send_key(k->second);
             if (w == 0x1C0D) line.clear();
-        } else if (ch >= 0x20 && ch < 0x7F) {
-            pane.send_text(std::string(1, char(ch)));
-            line += char(ch);
         } else {
             FAIL() << "no terminal key for the word " << std::hex << w;
         }
     }
+    send_paste();
 }
 
 class ScenarioInTerminal : public testing::TestWithParam<std::string> {};

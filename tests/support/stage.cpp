@@ -1,5 +1,6 @@
 #include "tests/support/stage.h"
 
+#include <deque>
 #include <stdexcept>
 
 #include "platform/virtual/memory_drive.h"
@@ -25,6 +26,26 @@ void stage_fault(virt::Machine& m, const std::string& fault) {
     m.critical_faults.push_back(critical);
 }
 
+// Keys past what the BIOS buffer holds arrive as the program takes them, as
+// a paste or a fast typist keeps a PC's buffer filled.
+void stage_keys(virt::Machine& m, const std::vector<uint16_t>& keys) {
+    std::deque<uint16_t> rest(keys.begin(), keys.end());
+    auto fill = [](virt::Machine& vm, std::deque<uint16_t>& rest) {
+        while (!rest.empty()) {
+            size_t held = vm.key_buffer.size();
+            vm.type_ahead({rest.front()});
+            if (vm.key_buffer.size() == held) return;
+            rest.pop_front();
+        }
+    };
+    fill(m, rest);
+    if (rest.empty()) return;
+    m.poll_keys = [rest, fill](virt::Machine& vm, bool wait) mutable {
+        fill(vm, rest);
+        if (wait && vm.key_buffer.empty()) throw virt::KeyboardExhausted{};
+    };
+}
+
 }  // namespace
 
 void stage(virt::Machine& m, const Scenario& s) {
@@ -34,7 +55,7 @@ void stage(virt::Machine& m, const Scenario& s) {
         if (f.folder) m.disk.add_folder(f.name);
         else m.disk.add_file(f.name, f.bytes(), f.read_only);
     }
-    for (uint16_t key : s.keys) m.type_ahead({key});
+    stage_keys(m, s.keys);
     for (uint16_t key : s.keys_later) m.type_later({key});
     if (s.stdin_bytes) m.redirect_stdin(*s.stdin_bytes);
     if (s.stdout_redirected) m.redirect_stdout();
