@@ -46,6 +46,13 @@ void Machine::redirect_stdin(std::string bytes) {
 
 void Machine::redirect_stdout() { handles[1].kind = HandleKind::file; }
 
+void Machine::set_command_tail(const std::string& tail) {
+    uint8_t* psp = at(psp_segment, 0);
+    psp[0x80] = uint8_t(tail.size());
+    for (size_t i = 0; i < tail.size(); ++i) psp[0x81 + i] = uint8_t(tail[i]);
+    psp[0x81 + tail.size()] = 0x0D;
+}
+
 void Machine::connect(uint16_t handle, HandleKind kind) { handles.at(handle).kind = kind; }
 
 int Machine::run(const std::function<void()>& f) {

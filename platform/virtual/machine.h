@@ -73,6 +73,7 @@ public:
     void redirect_stdout();                  // handle 1 becomes a file
     void connect(uint16_t handle, HandleKind kind);
     uint16_t psp_segment = 0x1000;
+    void set_command_tail(const std::string& tail);  // PSP:80h, as DOS leaves it
     uint8_t break_flag = 1;
     bool enhanced_keyboard = true;
 
