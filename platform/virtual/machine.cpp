@@ -23,7 +23,8 @@ Machine& current() {
     return *running;
 }
 
-Machine::Machine() : memory(1 << 20, 0) {
+Machine::Machine() {
+    calls.reserve(1024);
     for (int v = 0; v < 256; ++v) {
         memory[v * 4 + 0] = uint8_t(v * 4);
         memory[v * 4 + 2] = uint8_t(dos_handler_segment);
@@ -96,7 +97,7 @@ pc::FarPtr Machine::dos_vector(uint8_t n) const { return {dos_handler_segment, u
 uint8_t* Machine::at(uint16_t segment, uint16_t offset) {
     if (segment >= window_base && segment < window_base + windows_.size())
         return const_cast<uint8_t*>(windows_[segment - window_base].host) + offset;
-    return &memory[(uint32_t(segment) * 16 + offset) & 0xFFFFF];
+    return memory.span((uint32_t(segment) * 16 + offset) & 0xFFFFF);
 }
 
 uint8_t* Machine::window(const void* p, pc::FarPtr& far) {

@@ -11,6 +11,7 @@
 
 #include "platform/pc.h"
 #include "platform/virtual/drive.h"
+#include "platform/virtual/memory.h"
 #include "platform/virtual/memory_drive.h"
 
 namespace virt {
@@ -116,7 +117,7 @@ public:
     pc::FarPtr dos_vector(uint8_t n) const;  // what DOS had there before the run
 
     // ---- Inside: used by the services ----
-    std::vector<uint8_t> memory;  // 1 MB
+    Memory memory;
     Adapter adapter = Adapter::vga;
     uint8_t rows_count = 25;
     bool ibm_ega_font_rows = false;  // 1130h gives the row count itself, as IBM's EGA BIOS does

@@ -42,13 +42,17 @@ void MemoryDrive::add_folder(const std::string& path) {
     n.folder = true;
 }
 
-void MemoryDrive::add_file(const std::string& path, std::vector<uint8_t> bytes, bool read_only) {
+void MemoryDrive::add_file(const std::string& path, const std::vector<uint8_t>& bytes, bool read_only) {
+    add_file(path, FileBytes(bytes), read_only);
+}
+
+void MemoryDrive::add_file(const std::string& path, const FileBytes& bytes, bool read_only) {
     std::string key = key_of(path);
     add_folder(parent_of(key));
     Node& n = nodes_[key];
     n.folder = false;
     n.read_only = read_only;
-    n.bytes = std::move(bytes);
+    n.bytes = bytes;
 }
 
 void MemoryDrive::set_current_directory(const std::string& path) {
@@ -75,7 +79,12 @@ bool MemoryDrive::is_folder(const std::string& path) const {
 std::optional<std::vector<uint8_t>> MemoryDrive::bytes(const std::string& path) const {
     const Node* n = node(key_of(path));
     if (!n || n->folder) return std::nullopt;
-    return n->bytes;
+    return n->bytes.to_vector();
+}
+
+const FileBytes* MemoryDrive::file(const std::string& path) const {
+    const Node* n = node(key_of(path));
+    return n && !n->folder ? &n->bytes : nullptr;
 }
 
 int MemoryDrive::open_count() const {
@@ -223,7 +232,7 @@ uint16_t MemoryDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& do
     if (n.holding == Holding::locked) return fail(dos_access_denied, extended_lock_violation);
     if (f->position >= n.bytes.size()) return 0;  // at or past the end
     done = uint16_t(std::min<size_t>(count, n.bytes.size() - f->position));
-    std::copy_n(n.bytes.begin() + f->position, done, data);
+    n.bytes.read(f->position, data, done);
     f->position += done;
     return 0;
 }
@@ -252,10 +261,10 @@ uint16_t MemoryDrive::write(int file, const uint8_t* data, uint16_t count, uint1
     if (end <= f->position) return 0;
     if (end > size) {
         free_space -= uint32_t(end - size);
-        n.bytes.resize(size_t(end));  // a gap before the position reads as zeros
+        n.bytes.resize(uint32_t(end));  // a gap before the position reads as zeros
     }
     done = uint16_t(end - f->position);
-    std::copy_n(data, done, n.bytes.begin() + f->position);
+    n.bytes.write(f->position, data, done);
     f->position += done;
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/virtual/drive.h"
+#include "platform/virtual/file_bytes.h"
 
 namespace virt {
 
@@ -39,7 +40,8 @@ class MemoryDrive : public Drive {
 public:
     // ---- Set up by the test ----
     void add_folder(const std::string& path);  // and the folders above it
-    void add_file(const std::string& path, std::vector<uint8_t> bytes, bool read_only = false);
+    void add_file(const std::string& path, const std::vector<uint8_t>& bytes, bool read_only = false);
+    void add_file(const std::string& path, const FileBytes& bytes, bool read_only = false);  // shared, not copied
     void set_current_directory(const std::string& path);  // a folder added before; "" the root
     void hold(const std::string& path, Holding how);
     uint32_t free_space = 32u << 20;  // bytes that writes may still add to files
@@ -49,6 +51,7 @@ public:
     bool exists(const std::string& path) const;  // a file or a folder
     bool is_folder(const std::string& path) const;
     std::optional<std::vector<uint8_t>> bytes(const std::string& path) const;  // files only
+    const FileBytes* file(const std::string& path) const;                      // files only, else null
     int open_count() const;                 // files open now
     std::vector<std::string> paths_opened;  // as DOS handed them to open
     std::vector<std::string> paths_created;
@@ -68,7 +71,7 @@ private:
         bool folder = false;
         bool read_only = false;
         Holding holding = Holding::none;
-        std::vector<uint8_t> bytes;
+        FileBytes bytes;
     };
     struct OpenFile {
         std::string key;

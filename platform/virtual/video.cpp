@@ -39,22 +39,13 @@ void scroll_up(Machine& m, uint8_t lines, uint8_t attribute, int top, int left, 
     if (top > bottom || left > right) return;
     int height = bottom - top + 1;
     if (lines == 0 || lines >= height) lines = 0;
-    uint16_t seg = m.text_segment();
-    uint16_t base = m.bda16(0x4E);
-    auto cell = [&](int row, int col) { return m.at(seg, uint16_t(base + 2 * (row * cols + col))); };
+    uint32_t base = uint32_t(m.text_segment()) * 16 + m.bda16(0x4E);
+    uint32_t width = uint32_t(right - left + 1);
+    auto cell = [&](int row) { return base + 2 * uint32_t(row * cols + left); };
     for (int row = top; row <= bottom; ++row) {
         int from = row + lines;
-        for (int col = left; col <= right; ++col) {
-            uint8_t* to = cell(row, col);
-            if (lines != 0 && from <= bottom) {
-                uint8_t* src = cell(from, col);
-                to[0] = src[0];
-                to[1] = src[1];
-            } else {
-                to[0] = ' ';
-                to[1] = attribute;
-            }
-        }
+        if (lines != 0 && from <= bottom) m.memory.copy_in(cell(row), m.memory.data() + cell(from), 2 * width);
+        else m.memory.fill16(cell(row), uint16_t(attribute << 8 | ' '), width);
     }
 }
 
@@ -74,11 +65,7 @@ void Machine::set_display(Adapter a, uint8_t mode, uint8_t rows) {
     uint16_t shape = mode == 7 ? 0x0B0C : 0x0607;
     memory[0x461] = uint8_t(shape >> 8);
     memory[0x460] = uint8_t(shape);
-    for (uint32_t i = 0; i < 0x8000; i += 2) {
-        uint32_t at = uint32_t(text_segment()) * 16 + i;
-        memory[at] = ' ';
-        memory[at + 1] = 0x07;
-    }
+    memory.fill16(uint32_t(text_segment()) * 16, 0x0720, 0x4000);
 }
 
 void Machine::set_cursor(uint8_t row, uint8_t col) {
@@ -165,9 +152,9 @@ void video_service(Machine& m, pc::Regs& r) {
         if (!mode_supported(m.adapter, mode)) return;
         bool clear = !(r.al & 0x80);
         std::vector<uint8_t> keep;
-        if (!clear) keep.assign(m.memory.begin() + 0xB0000, m.memory.begin() + 0xC0000);
+        if (!clear) keep.assign(m.memory.data() + 0xB0000, m.memory.data() + 0xC0000);
         m.set_display(m.adapter, mode, 25);
-        if (!clear) std::copy(keep.begin(), keep.end(), m.memory.begin() + 0xB0000);
+        if (!clear) m.memory.copy_in(0xB0000, keep.data(), uint32_t(keep.size()));
         ++m.mode_sets;
         return;
     }
