@@ -162,9 +162,33 @@ uint16_t word_right(const LineEditor& e) {
 
 // ---- Reading keys ----
 
+constexpr uint16_t ctrl_break_word = 0x0000;
+
+// The line being read, for a break that DOS reports while it waits for
+// redirected input: that acts as the Break command does.
+LineEditor* reading;
+
+void break_reported() {
+    hide_cursor();
+    LineEditor& editor = *reading;
+    reading = nullptr;
+    editor.put_batch();
+    editor.leave();
+    break_stop();
+}
+
+void stop_reading() {
+    set_break_action(nullptr);
+    reading = nullptr;
+}
+
 bool next_keystroke(bool enhanced, Keystroke& key) {
     if (!console.stdin_redirected) {
-        key = keyboard_keystroke(bios_read_key(enhanced));
+        uint16_t word = bios_read_key(enhanced);
+        // Ctrl-Break is taken here; a kernel that saw the BIOS's flag still
+        // set would act on it a second time in the next DOS call.
+        if (word == ctrl_break_word) bios_clear_break_flag();
+        key = keyboard_keystroke(word);
         return true;
     }
     uint8_t byte;
@@ -328,6 +352,8 @@ void LineEditor::leave() {
 void read_line(LineEditor& editor) {
     editor.begin();
     bool enhanced = bios_enhanced_keyboard();
+    reading = &editor;
+    set_break_action(break_reported);
     for (;;) {
         if (!console.stdin_redirected && !key_waiting(enhanced)) editor.put_batch();
         show_cursor(editor.insert_mode ? CursorShape::insert : CursorShape::normal);
@@ -335,6 +361,7 @@ void read_line(LineEditor& editor) {
         bool got = next_keystroke(enhanced, key);
         hide_cursor();
         if (!got) {
+            stop_reading();
             editor.put_batch();
             editor.leave();
             raise_run_error(error_input_past_end);
@@ -343,9 +370,11 @@ void read_line(LineEditor& editor) {
         case Outcome::editing:
             break;
         case Outcome::accepted:
+            stop_reading();
             editor.accept();
             return;
         case Outcome::stopped:
+            stop_reading();
             editor.leave();
             break_stop();
         }

@@ -82,6 +82,16 @@ void release_interrupted() {
     raise_run_error(error_path_file_access);
 }
 
+// The record reaches the disk before anything can be told of it: a kernel
+// keeps written bytes in its buffers, and a disk that refuses them fails
+// only when they are flushed. Closing a duplicate of the handle flushes the
+// file on every DOS from 2.0 on; the file itself stays open.
+void commit(uint16_t handle) {
+    DosResult duplicate = dos_duplicate(handle);
+    if (!duplicate.ok()) raise_access_verdict();
+    if (!dos_close(uint16_t(duplicate.value)).ok()) raise_access_verdict();
+}
+
 void close_file(FileEntry& e) {
     DosResult result = close_handle(e);
     release(e);
@@ -225,6 +235,7 @@ void put_record(int16_t file_number, int32_t record) {
         release(e);
         raise_run_error(error_disk_full);
     }
+    commit(f.handle);
 }
 
 void close_all_files() {

@@ -45,7 +45,7 @@ struct FarPtr {
 FarPtr far_address(const void* p);
 
 // The program's own interrupt handlers, to hand to DOS with function 25h.
-enum class Trap : uint8_t { divide_error, overflow, critical_error };
+enum class Trap : uint8_t { divide_error, overflow, critical_error, ctrl_break };
 FarPtr trap_stub(Trap trap);
 
 // The segment at which the program's image was loaded (PSP + 10h).
@@ -68,6 +68,12 @@ bool critical_error_nested();
 // A critical error outside that nested case. The machine has already
 // abandoned the interrupted DOS call; this never returns.
 [[noreturn]] void critical_error(const CriticalError& error);
+
+// A break that DOS reports through INT 23h (its console saw Ctrl-C or
+// Ctrl-Break). False: DOS carries on with the call it was in. True: the
+// machine abandons that call and enters take_break, which never returns.
+bool break_wanted();
+[[noreturn]] void take_break();
 
 // Divide error (INT 0) and overflow (INT 4); neither returns.
 [[noreturn]] void processor_trap(Trap trap);

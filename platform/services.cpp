@@ -152,6 +152,11 @@ DosResult dos_close(uint16_t handle) {
     return dos_call();
 }
 
+DosResult dos_duplicate(uint16_t handle) {
+    load(0x4500, handle, 0);
+    return dos_call();
+}
+
 DosResult dos_seek(uint16_t handle, uint32_t position) {
     load(0x4200, handle, uint16_t(position >> 16));
     regs.dx = uint16_t(position);
@@ -256,6 +261,11 @@ bool bios_key_waiting(bool enhanced, uint16_t& word) {
 
 uint16_t bios_page_size() {
     return pc::far_load16(bios_data_segment, 0x4C);
+}
+
+void bios_clear_break_flag() {
+    uint8_t flags = pc::far_load8(bios_data_segment, 0x71);
+    if (flags & 0x80) pc::far_store8(bios_data_segment, 0x71, uint8_t(flags & 0x7F));
 }
 
 void bios_store_cursor(uint8_t page, uint8_t row, uint8_t col) {

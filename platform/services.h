@@ -46,6 +46,7 @@ DosResult dos_write(uint16_t handle, const void* data, uint16_t count);  // 40h
 DosResult dos_read(uint16_t handle, void* data, uint16_t count);         // 3Fh
 DosResult dos_open(const char* path, OpenAccess access);  // 3Dh, compatibility sharing
 DosResult dos_close(uint16_t handle);                     // 3Eh
+DosResult dos_duplicate(uint16_t handle);                 // 45h: value = the new handle
 DosResult dos_seek(uint16_t handle, uint32_t position);   // 42h, from the start
 uint8_t dos_current_drive();                              // 19h: 0 = A
 DosResult dos_current_directory(uint8_t drive, char (&path)[64]);  // 47h, drive 1 = A
@@ -81,6 +82,7 @@ void bios_load_default_palette();   // 1002h: the 16-colour defaults, border 0
 bool bios_enhanced_keyboard();  // BIOS data area 40:96h bit 4
 uint16_t bios_read_key(bool enhanced);                  // 00h / 10h
 bool bios_key_waiting(bool enhanced, uint16_t& word);  // 01h / 11h
+void bios_clear_break_flag();  // 40:71h bit 7, set by the BIOS at Ctrl-Break
 
 // ---- BIOS data area ----
 constexpr uint16_t bios_data_segment = 0x0040;

@@ -82,6 +82,9 @@ void key_wait() {
     dos_write_message(message_hit_any_key);
     pause();
     dos_flush_and_read_key();
+    // A Ctrl-Break as that key leaves the BIOS's flag set, which a kernel
+    // would act on in the next output.
+    bios_clear_break_flag();
     dos_new_line();
 }
 

@@ -51,6 +51,10 @@ void program_start(const Program& program) {
         frame.saved_vectors[i] = dos_get_vector(saved_vector_numbers[i]);
         dos_set_vector(saved_vector_numbers[i], pc::trap_stub(installed_traps[i]));
     }
+    // A break that the kernel sees outside the answer's input must not end
+    // the program behind its end sequence. DOS puts INT 23h back from the
+    // program segment prefix when the program ends.
+    dos_set_vector(0x23, pc::trap_stub(pc::Trap::ctrl_break));
     console_start();
     frame.saved_break = dos_get_break();
     dos_set_break(0);

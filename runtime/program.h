@@ -19,6 +19,10 @@ struct Program {
 // Ends the program after Ctrl-C or Ctrl-Break at the prompt; never returns.
 [[noreturn]] void break_stop();
 
+// While an action is set, a break that DOS reports (INT 23h) runs it; it
+// never returns. With none, DOS carries on with its call.
+void set_break_action(void (*action)());
+
 // Run first by the end sequence, in the order added.
 void add_end_routine(void (*routine)());
 // Called by the critical-error handler before it raises.

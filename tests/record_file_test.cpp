@@ -325,7 +325,7 @@ TEST_F(Record, FileNumbersUpTo255CanBeOpenAtOnce) {
     for (int i = 0; i < 10; ++i) a_want[20 + i] = uint8_t("record 3  "[i]);
     EXPECT_TRUE(holds(m, "A.DAT", a_want));
     EXPECT_TRUE(holds(m, "B.DAT", fill(100)));
-    EXPECT_EQ(dos_calls(m, 0x3E), 2u);
+    EXPECT_EQ(dos_calls(m, 0x3E), 3u);  // the commit after the write, then the two files
     EXPECT_EQ(m.disk.open_count(), 0);
 }
 
@@ -707,6 +707,8 @@ TEST_F(Record, CriticalErrorsDuringAReadAWriteAndAClose) {
         bool written;  // the record reached the file before the error
         bool open_after;  // still open when the report is done
         size_t closes;    // 3Eh calls in the whole run
+        int skip = 0;     // calls of the function that pass first
+        int open_at_end = 0;  // the duplicate of an abandoned commit, which DOS closes at the end
     };
     const Case cases[] = {
         {0x3F, 0x02, "Disk not ready", false, true, 1},
@@ -714,9 +716,14 @@ TEST_F(Record, CriticalErrorsDuringAReadAWriteAndAClose) {
         {0x40, 0x00, "Permission denied", false, true, 1},  // write-protected
         {0x40, 0x02, "Disk not ready", false, true, 1},
         {0x40, 0x0A, "Device fault", false, true, 1},
-        {0x3E, 0x02, "Disk not ready", true, false, 2},  // closed once more by the release hook
-        {0x3E, 0x01, "Device unavailable", true, false, 2},
-        {0x3E, 0x0C, "Device I/O error", true, false, 2},
+        // The commit after the write (the close of a duplicate handle): the
+        // file stays open and is closed by the end routines.
+        {0x3E, 0x00, "Permission denied", true, true, 2, 0, 1},
+        {0x3E, 0x02, "Disk not ready", true, true, 2, 0, 1},
+        // The close in the end routines: closed once more by the release hook.
+        {0x3E, 0x02, "Disk not ready", true, false, 3, 1},
+        {0x3E, 0x01, "Device unavailable", true, false, 3, 1},
+        {0x3E, 0x0C, "Device I/O error", true, false, 3, 1},
         {0x3D, 0x02, "Disk not ready", false, false, 0},
     };
     for (const Case& c : cases) {
@@ -727,6 +734,7 @@ TEST_F(Record, CriticalErrorsDuringAReadAWriteAndAClose) {
         fault.ah = c.function;
         fault.code = c.code;
         fault.writing = c.function == 0x40;
+        fault.skip = c.skip;
         m.critical_faults.push_back(fault);
         uint16_t filter_at_end = 99;
         after_close = [&] { filter_at_end = field_text(filter).length; };
@@ -748,7 +756,7 @@ TEST_F(Record, CriticalErrorsDuringAReadAWriteAndAClose) {
                   1);
         EXPECT_EQ(m.stdout_bytes, report(c.error));  // once, though the end closes after it
         EXPECT_EQ(dos_calls(m, 0x3E), c.closes);
-        EXPECT_EQ(m.disk.open_count(), 0);
+        EXPECT_EQ(m.disk.open_count(), c.open_at_end);
         EXPECT_EQ(filter_at_end, 0);
         EXPECT_EQ(open_at_report, c.open_after ? 1 : 0);
         EXPECT_EQ(filter_at_report, c.open_after ? 5 : 0);

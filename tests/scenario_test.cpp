@@ -71,7 +71,7 @@ TEST_P(ScenarioOnModel, Runs) {
     // Whatever the path, DOS gets its vectors and break flag back.
     EXPECT_EQ(m.break_flag, 1);
     if (m.dos_major >= 2 && !(m.dos_major == 2 && m.dos_minor < 10)) {
-        for (uint8_t v : {0x00, 0x04, 0x24}) {
+        for (uint8_t v : {0x00, 0x04, 0x23, 0x24}) {
             EXPECT_EQ(m.vector(v).segment, m.dos_vector(v).segment);
             EXPECT_EQ(m.vector(v).offset, m.dos_vector(v).offset);
         }

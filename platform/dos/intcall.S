@@ -39,9 +39,11 @@ _ZN2pc7intcallEhRNS_4RegsE:
     popw    %ds
     popw    %es
     popfw
+    movw    %sp, %cs:dos_call_sp            // for a break that abandons the call
 interrupt:
     int     $0x21
-
+    .globl  dos_call_return
+dos_call_return:
     pushfw
     pushw   %es
     pushw   %ds
@@ -67,14 +69,24 @@ interrupt:
     popl    %edi
     popl    %ebp
 
-    // A critical error abandons the DOS call and comes back here (traps.S);
-    // its report starts now, on this stack, with DOS usable again.
+    // A critical error or a break abandons the DOS call and comes back here
+    // (traps.S); what follows starts now, on this stack, with DOS usable.
+    cmpb    $0, dos_break_pending
+    jne     3f
     cmpb    $0, dos_critical_pending
     jne     2f
     retl
+3:
+    movb    $0, dos_break_pending
+    calll   _ZN2pc10take_breakEv                // pc::take_break(), never returns
 2:
     movb    $0, dos_critical_pending
     movl    $dos_critical_record, %eax
     calll   _ZN2pc14critical_errorERKNS_13CriticalErrorE  // never returns
+
+    .bss
+    .globl  dos_call_sp
+dos_call_sp:
+    .skip   2                               // SP at the INT 21h of the call under way
 
     .section .note.GNU-stack, "", @progbits

@@ -9,6 +9,7 @@ extern "C" {
 void dos_divide_error_stub();
 void dos_overflow_stub();
 void dos_critical_error_stub();
+void dos_break_stub();
 }
 
 // traps.S fills one by its offsets.
@@ -74,9 +75,10 @@ pc::FarPtr pc::trap_stub(Trap trap) {
     switch (trap) {
     case Trap::divide_error: return {code_segment(), offset_of(dos_divide_error_stub)};
     case Trap::overflow: return {code_segment(), offset_of(dos_overflow_stub)};
-    case Trap::critical_error: break;
+    case Trap::critical_error: return {code_segment(), offset_of(dos_critical_error_stub)};
+    case Trap::ctrl_break: break;
     }
-    return {code_segment(), offset_of(dos_critical_error_stub)};
+    return {code_segment(), offset_of(dos_break_stub)};
 }
 
 // A .COM's code segment is its program segment prefix; the image follows it.

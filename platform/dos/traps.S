@@ -4,7 +4,7 @@
     .code16
     .text
 
-    .globl dos_divide_error_stub, dos_overflow_stub, dos_critical_error_stub
+    .globl dos_divide_error_stub, dos_overflow_stub, dos_critical_error_stub, dos_break_stub
 
 dos_divide_error_stub:
     movl    $0, %ebx                        // Trap::divide_error
@@ -88,7 +88,38 @@ abandon:
     popw    %es
     iret                                    // to the instruction after the INT 21h
 
+// DOS calls this (INT 23h) with the registers of the INT 21h that met the
+// break, on the program's stack; what lies on the stack below its own
+// frame differs between kernels. An IRET lets DOS carry on with that call.
+// A break the program takes abandons the call without reading the stack:
+// SP goes back to where intcall's INT 21h left it, and the code after that
+// INT picks the break up.
+dos_break_stub:
+    pushw   %ds
+    pushw   %es
+    pushal
+    movw    %cs, %bx
+    movw    %bx, %ds
+    movw    %bx, %es
+    movzwl  %sp, %esp
+    cld
+    calll   _ZN2pc12break_wantedEv            // pc::break_wanted()
+    testb   %al, %al
+    popal
+    popw    %es
+    popw    %ds
+    jnz     1f
+    iret
+1:
+    movb    $1, %cs:dos_break_pending
+    movw    %cs:dos_call_sp, %sp
+    sti
+    jmp     dos_call_return
+
     .bss
+    .globl dos_break_pending
+dos_break_pending:
+    .skip   1
     .globl dos_critical_record, dos_critical_pending
 dos_critical_record:
     .skip   4                               // a pc::CriticalError

@@ -42,6 +42,31 @@ uint8_t console_key(Machine& m) {
     return ch;
 }
 
+// The calls in which a real kernel looks for a break: its character
+// functions and its output to the console.
+bool checks_break(const Machine& m, const pc::Regs& r) {
+    if ((r.ah >= 0x01 && r.ah <= 0x05) || (r.ah >= 0x08 && r.ah <= 0x0B)) return true;
+    if (r.ah == 0x06) return r.dl != 0xFF;
+    if (r.ah == 0x40) return r.bx < m.handles.size() && m.handles[r.bx].kind == HandleKind::console;
+    return false;
+}
+
+// A Ctrl-Break that the BIOS flagged, or a Ctrl-C at the head of the
+// buffer: "^C", an empty buffer, then INT 23h. The default handler ends the
+// program (FreeDOS gives exit code 3); the program's may let the call go on.
+void kernel_break(Machine& m) {
+    constexpr size_t break_flag_byte = 0x471;
+    bool flagged = (m.memory[break_flag_byte] & 0x80) != 0;
+    bool ctrl_c = !m.key_buffer.empty() && uint8_t(m.key_buffer.front()) == 0x03;
+    if (!flagged && !ctrl_c) return;
+    m.memory[break_flag_byte] &= 0x7F;
+    m.flush_keys();
+    for (uint8_t c : {'^', 'C', '\r', '\n'}) m.teletype(c);
+    pc::FarPtr handler = m.vector(0x23), stub = pc::trap_stub(pc::Trap::ctrl_break);
+    if (handler.segment != stub.segment || handler.offset != stub.offset) throw Terminated{3, false};
+    if (pc::break_wanted()) pc::take_break();
+}
+
 bool standard_handle(Machine& m, uint16_t h) {
     return h < m.handles.size() && m.handles[h].kind != HandleKind::disk_file &&
            m.handles[h].kind != HandleKind::closed;
@@ -133,6 +158,7 @@ bool dos_console_service(Machine& m, pc::Regs& r) {
         return true;
     case 0x0D:
         ++m.disk_resets;
+        if (m.drive) m.drive->flush_all();
         return true;
     case 0x25:
         m.memory[r.al * 4 + 0] = uint8_t(r.dx);
@@ -172,6 +198,7 @@ bool dos_console_service(Machine& m, pc::Regs& r) {
         r.ax = r.dx;
         return true;
     case 0x4C:
+        m.restore_psp_vectors();
         throw Terminated{r.al, false};
     case 0x59:
         if (m.dos_major < 3) return true;
@@ -186,7 +213,8 @@ bool dos_console_service(Machine& m, pc::Regs& r) {
 }
 
 void dos_service(Machine& m, pc::Regs& r) {
-    bool handle_call = r.ah == 0x3E || r.ah == 0x3F || r.ah == 0x40 || r.ah == 0x42 || r.ah == 0x44;
+    if (m.kernel_breaks && checks_break(m, r)) kernel_break(m);
+    bool handle_call = r.ah == 0x3E || r.ah == 0x3F || r.ah == 0x40 || r.ah == 0x42 || r.ah == 0x44 || r.ah == 0x45;
     if (r.ah > 0x0C && r.ah != 0x59 && !(handle_call && standard_handle(m, r.bx))) {
         CriticalFault fault;
         if (m.take_critical_fault(0x21, r.ah, fault)) {

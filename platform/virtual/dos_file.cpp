@@ -74,15 +74,35 @@ void open_or_create(Machine& m, pc::Regs& r, bool create) {
     r.ax = uint16_t(h);
 }
 
+bool shared(const Machine& m, const Handle& h) {
+    int n = 0;
+    for (const Handle& other : m.handles) n += other.kind == HandleKind::disk_file && other.open_file == h.open_file;
+    return n > 1;
+}
+
+// Closing one of several handles of a file only commits it; the last
+// closes it.
 void close_handle(Machine& m, pc::Regs& r) {
     if (r.bx >= m.handles.size() || m.handles[r.bx].kind == HandleKind::closed)
         return fail(m, r, dos_invalid_handle);
     Handle& h = m.handles[r.bx];
     if (h.kind == HandleKind::disk_file) {
-        if (uint16_t e = m.drive->close(h.open_file)) return drive_fail(m, r, e);
+        int file = h.open_file;
+        uint16_t e = shared(m, h) ? m.drive->flush(file) : m.drive->close(file);
+        if (e) return drive_fail(m, r, e);
     }
     h = Handle{};
     dos_ok(r);
+}
+
+void duplicate_handle(Machine& m, pc::Regs& r) {
+    if (r.bx >= m.handles.size() || m.handles[r.bx].kind == HandleKind::closed)
+        return fail(m, r, dos_invalid_handle);
+    int h = free_handle(m);
+    if (h < 0) return fail(m, r, dos_no_handle_free);
+    m.handles[size_t(h)] = m.handles[r.bx];
+    dos_ok(r);
+    r.ax = uint16_t(h);
 }
 
 void transfer(Machine& m, pc::Regs& r, bool writing) {
@@ -143,6 +163,9 @@ bool dos_file_service(Machine& m, pc::Regs& r) {
         return true;
     case 0x42:
         seek(m, r);
+        return true;
+    case 0x45:
+        duplicate_handle(m, r);
         return true;
     case 0x44:
         if (r.al != 0x00) return false;

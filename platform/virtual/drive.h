@@ -24,6 +24,11 @@ public:
     virtual uint16_t read(int file, uint8_t* data, uint16_t count, uint16_t& done) = 0;
     virtual uint16_t write(int file, const uint8_t* data, uint16_t count, uint16_t& done) = 0;
     virtual uint16_t seek(int file, uint32_t position) = 0;
+    // A commit: what the kernel holds of the file goes to the disk. A drive
+    // without buffers has nothing to do.
+    virtual uint16_t flush(int) { return 0; }
+    // A disk reset: every file's buffers go to the disk.
+    virtual void flush_all() {}
     // What DOS function 59h reports after the last failure (the DOS code
     // itself unless the drive knows better: 32 sharing, 33 lock, 82 ...).
     virtual uint16_t extended_error(uint16_t code) { return code; }

@@ -7,6 +7,14 @@ namespace virt {
 namespace {
 
 constexpr size_t buffer_capacity = 15;
+constexpr uint16_t ctrl_break_word = 0x0000;
+constexpr size_t break_flag_byte = 0x471;  // 40:71h, bit 7
+
+// The BIOS flags a Ctrl-Break as it puts its word into the buffer.
+void put_key(Machine& m, uint16_t w) {
+    m.key_buffer.push_back(w);
+    if (w == ctrl_break_word) m.memory[break_flag_byte] |= 0x80;
+}
 
 // Keys that only the enhanced functions 10h and 11h deliver; 00h and 01h
 // drop them from the buffer.
@@ -41,7 +49,7 @@ uint16_t basic_word(uint16_t word) {
 
 void Machine::type_ahead(std::initializer_list<uint16_t> words) {
     for (uint16_t w : words)
-        if (key_buffer.size() < buffer_capacity) key_buffer.push_back(w);
+        if (key_buffer.size() < buffer_capacity) put_key(*this, w);
 }
 
 void Machine::type_later(std::initializer_list<uint16_t> words) {
@@ -64,7 +72,7 @@ bool Machine::key_waiting() {
 
 uint16_t Machine::take_key() {
     if (key_buffer.empty() && !later_keys.empty()) {
-        key_buffer.push_back(later_keys.front());
+        put_key(*this, later_keys.front());
         later_keys.pop_front();
     }
     while (key_buffer.empty()) {

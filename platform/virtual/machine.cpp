@@ -131,6 +131,21 @@ bool Machine::take_critical_fault(uint8_t v, uint8_t ah, CriticalFault& out) {
     return false;
 }
 
+void Machine::restore_psp_vectors() {
+    for (uint8_t v = 0x22; v <= 0x24; ++v) {
+        pc::FarPtr was = dos_vector(v);
+        memory[v * 4 + 0] = uint8_t(was.offset);
+        memory[v * 4 + 1] = uint8_t(was.offset >> 8);
+        memory[v * 4 + 2] = uint8_t(was.segment);
+        memory[v * 4 + 3] = uint8_t(was.segment >> 8);
+    }
+}
+
+void Machine::use_disk_buffers() {
+    disk_buffers = std::make_unique<BufferedDrive>(*drive);
+    drive = disk_buffers.get();
+}
+
 uint8_t Machine::raise_critical(const CriticalFault& fault) {
     pc::FarPtr handler = vector(0x24);
     pc::FarPtr stub = pc::trap_stub(pc::Trap::critical_error);
@@ -167,6 +182,7 @@ void intcall(uint8_t vector, Regs& r) {
         virt::keyboard_service(m, r);
         break;
     case 0x20:
+        m.restore_psp_vectors();
         throw virt::Terminated{0, true};
     case 0x21:
         virt::dos_service(m, r);

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/virtual/buffered_drive.h"
 #include "platform/virtual/drive.h"
 #include "platform/virtual/memory.h"
 #include "platform/virtual/memory_drive.h"
@@ -77,6 +79,13 @@ public:
     void set_command_tail(const std::string& tail);  // PSP:80h, as DOS leaves it
     uint8_t break_flag = 1;
     bool enhanced_keyboard = true;
+    // A real kernel's ways, which DOSBox's DOS lacks. Disk buffers: written
+    // bytes reach the disk only at a commit, a close or a disk reset.
+    void use_disk_buffers();
+    std::unique_ptr<BufferedDrive> disk_buffers;
+    // Breaks: the console calls act on the BIOS's Ctrl-Break flag and on a
+    // Ctrl-C at the head of the keyboard buffer: "^C", then INT 23h.
+    bool kernel_breaks = false;
 
     // ---- Keyboard ----
     void type_ahead(std::initializer_list<uint16_t> key_words);  // already in the buffer
@@ -115,6 +124,7 @@ public:
     int disk_resets = 0;
     pc::FarPtr vector(uint8_t n) const;
     pc::FarPtr dos_vector(uint8_t n) const;  // what DOS had there before the run
+    void restore_psp_vectors();  // 22h to 24h, as DOS does when a program ends
 
     // ---- Inside: used by the services ----
     Memory memory;

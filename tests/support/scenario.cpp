@@ -172,6 +172,7 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             else if (key == "stdin") s.stdin_bytes = unescape(value);
             else if (key == "stdout") s.stdout_redirected = value == "redirected";
             else if (key == "fault") s.faults.push_back(value);
+            else if (key == "kernel") s.kernel = w;
             else if (key == "exit") s.exit_code = std::stoi(value);
             else if (key == "screen") {
                 s.screen.emplace();

@@ -37,6 +37,7 @@ struct Scenario {
     std::optional<std::string> stdin_bytes;
     bool stdout_redirected = false;
     std::vector<std::string> faults;
+    std::vector<std::string> kernel;  // ways of a real kernel: buffers, breaks
 
     int exit_code = 0;
     std::optional<std::vector<std::string>> screen;

@@ -17,6 +17,11 @@ void stage_fault(virt::Machine& m, const std::string& fault) {
         critical.code = 0x00;
     } else if (fault == "not-ready-at-write") {
         critical.code = 0x02;
+    } else if (fault == "write-protected-floppy") {
+        // A real kernel's buffers take the write; the floppy refuses them.
+        if (!m.disk_buffers) m.use_disk_buffers();
+        m.disk_buffers->write_protected = true;
+        return;
     } else if (fault == "shared-by-another-program") {
         m.disk.hold("QBASIC.EXE", virt::Holding::deny_all);
         return;
@@ -59,6 +64,11 @@ void stage(virt::Machine& m, const Scenario& s) {
     for (uint16_t key : s.keys_later) m.type_later({key});
     if (s.stdin_bytes) m.redirect_stdin(*s.stdin_bytes);
     if (s.stdout_redirected) m.redirect_stdout();
+    for (const std::string& way : s.kernel) {
+        if (way == "buffers") m.use_disk_buffers();
+        else if (way == "breaks") m.kernel_breaks = true;
+        else throw std::runtime_error("unknown kernel way " + way);
+    }
     for (const std::string& fault : s.faults) stage_fault(m, fault);
 }
 

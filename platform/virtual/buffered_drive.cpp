@@ -1,0 +1,100 @@
+#include "platform/virtual/buffered_drive.h"
+
+#include <algorithm>
+
+#include "platform/virtual/machine.h"
+
+namespace virt {
+
+namespace {
+
+constexpr uint16_t extended_write_protect = 0x13;
+
+}  // namespace
+
+uint16_t BufferedDrive::open(const std::string& path, uint8_t access, int& file) {
+    uint16_t e = disk_.open(path, access, file);
+    if (!e) positions_[file] = 0;
+    return e;
+}
+
+uint16_t BufferedDrive::create(const std::string& path, int& file) {
+    uint16_t e = disk_.create(path, file);
+    if (!e) positions_[file] = 0;
+    return e;
+}
+
+uint16_t BufferedDrive::close(int file) {
+    if (uint16_t e = flush(file)) return e;
+    positions_.erase(file);
+    return disk_.close(file);
+}
+
+// Reads the disk, then what the buffers hold over it.
+uint16_t BufferedDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done) {
+    uint32_t at = positions_[file];
+    if (uint16_t e = disk_.read(file, data, count, done)) return e;
+    for (const Pending& p : pending_) {
+        if (p.file != file) continue;
+        for (size_t i = 0; i < p.bytes.size(); ++i) {
+            uint32_t position = p.position + uint32_t(i);
+            if (position < at || position >= at + count) continue;
+            data[position - at] = p.bytes[i];
+            done = std::max<uint16_t>(done, uint16_t(position - at + 1));
+        }
+    }
+    positions_[file] = at + done;
+    return disk_.seek(file, at + done);
+}
+
+uint16_t BufferedDrive::write(int file, const uint8_t* data, uint16_t count, uint16_t& done) {
+    uint32_t& at = positions_[file];
+    pending_.push_back({file, at, std::vector<uint8_t>(data, data + count)});
+    at += count;
+    done = count;
+    return disk_.seek(file, at);
+}
+
+uint16_t BufferedDrive::seek(int file, uint32_t position) {
+    uint16_t e = disk_.seek(file, position);
+    if (!e) positions_[file] = position;
+    return e;
+}
+
+// A medium that refuses the bytes raises the critical error; when the
+// program's handler answers "ignore", the kernel drops them.
+uint16_t BufferedDrive::flush(int file) {
+    auto mine = [file](const Pending& p) { return p.file == file; };
+    if (std::none_of(pending_.begin(), pending_.end(), mine)) return 0;
+    if (write_protected) {
+        Machine& m = current();
+        CriticalFault fault;
+        fault.ah = 0x40;
+        fault.code = 0x00;
+        fault.writing = true;
+        m.extended_error = extended_write_protect;
+        m.raise_critical(fault);  // returns only on "ignore"
+        std::erase_if(pending_, mine);
+        return 0;
+    }
+    uint32_t at = positions_[file];
+    std::vector<Pending> mine_now;
+    for (const Pending& p : pending_)
+        if (p.file == file) mine_now.push_back(p);
+    std::erase_if(pending_, mine);
+    for (const Pending& p : mine_now) {
+        uint16_t done = 0;
+        if (uint16_t e = disk_.seek(file, p.position)) return e;
+        if (uint16_t e = disk_.write(file, p.bytes.data(), uint16_t(p.bytes.size()), done)) return e;
+    }
+    return disk_.seek(file, at);
+}
+
+void BufferedDrive::flush_all() {
+    std::vector<int> files;
+    for (const Pending& p : pending_)
+        if (std::find(files.begin(), files.end(), p.file) == files.end()) files.push_back(p.file);
+    for (int file : files) flush(file);
+}
+
+}  // namespace virt

@@ -1,0 +1,45 @@
+// A real kernel's disk buffers in front of a drive: written bytes stay in
+// memory until the file is committed or closed or the disks are reset, and
+// only then go to the drive. A write-protected medium fails there, with a
+// critical error, and not at the write, which has already succeeded.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/virtual/drive.h"
+
+namespace virt {
+
+class BufferedDrive : public Drive {
+public:
+    explicit BufferedDrive(Drive& disk) : disk_(disk) {}
+
+    bool write_protected = false;
+    // Bytes written that have not reached the disk.
+    bool dirty() const { return !pending_.empty(); }
+
+    uint16_t current_directory(std::string& path) override { return disk_.current_directory(path); }
+    uint16_t open(const std::string& path, uint8_t access, int& file) override;
+    uint16_t create(const std::string& path, int& file) override;
+    uint16_t close(int file) override;
+    uint16_t read(int file, uint8_t* data, uint16_t count, uint16_t& done) override;
+    uint16_t write(int file, const uint8_t* data, uint16_t count, uint16_t& done) override;
+    uint16_t seek(int file, uint32_t position) override;
+    uint16_t extended_error(uint16_t code) override { return disk_.extended_error(code); }
+    uint16_t flush(int file) override;
+    void flush_all() override;
+
+private:
+    struct Pending {
+        int file;
+        uint32_t position;
+        std::vector<uint8_t> bytes;
+    };
+    Drive& disk_;
+    std::map<int, uint32_t> positions_;  // of the open files, as the program sees them
+    std::vector<Pending> pending_;
+};
+
+}  // namespace virt
