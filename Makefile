@@ -2,7 +2,11 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos dos-test sanitize fuzz test deps run clean
+.PHONY: all host dos dos-test sanitize fuzz test deps run clean dist dist-zip
+
+# The one version, from the project's CMakeLists.txt.
+VERSION := $(shell awk '/^project.filtmend VERSION/ { print $$3 }' CMakeLists.txt)
+DOS_ZIP = $(BUILD)/dist/filtmend-$(VERSION)-dos.zip
 
 all: host
 
@@ -34,8 +38,17 @@ dos: deps
 	cmake -S . -B $(BUILD)/dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-toolchain.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
 	cmake --build $(BUILD)/dos -j $(JOBS)
 
+# The DOS release archive (FreeDOS package layout) from the DOS build.
+dist-zip: dos
+	tools/make-dist-zip $(BUILD)/dos/FILTMEND.COM $(VERSION) $(DOS_ZIP)
+
+# What a release hands out, in dist/: the DOS archive, the source archive
+# of the last commit and the Debian package of the native program.
+dist: dist-zip
+	BUILD=$(BUILD) tools/make-dist $(VERSION) $(DOS_ZIP) dist
+
 # FILTMEND.COM under DOSBox on its own, without the host build.
-dos-test: dos
+dos-test: dist-zip
 	cmake -S tests/dos -B $(BUILD)/dosbox-tests -DFILTMEND_DOS_BUILD=$(CURDIR)/$(BUILD)/dos
 	cmake --build $(BUILD)/dosbox-tests -j $(JOBS)
 	cd $(BUILD)/dosbox-tests && ctest --output-on-failure -j $(JOBS)
@@ -57,7 +70,7 @@ fuzz:
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target program_fuzz
 	$(BUILD)/fuzz/tests/fuzz/program_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=64
 
-test: host dos sanitize
+test: host dist-zip sanitize
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 
 clean:

@@ -160,6 +160,7 @@ void Run::screen_command(const std::string& line) { screen_commands_.push_back(l
 void Run::command(const std::string& line) { commands_.push_back(line); }
 void Run::standard_input(const std::string& bytes) { stdin_ = bytes; }
 void Run::redirect_standard_output() { stdout_redirected_ = true; }
+void Run::program(const std::string& command) { program_ = command; }
 
 std::string Run::batch() const {
     // The display is recorded before the resident tools go in: CRITERR and
@@ -168,7 +169,7 @@ std::string Run::batch() const {
     for (const std::string& c : screen_commands_) s += c + "\n";
     s += "SCRDUMP BEFORE.DMP\n";
     for (const std::string& c : commands_) s += c + "\n";
-    s += "FILTMEND";
+    s += program_;
     if (stdin_) s += " <IN.TXT";
     if (stdout_redirected_) s += " >OUT.TXT";
     s += "\n" + exit_code_lines() + ":DUMP\nSCRDUMP SCREEN.DMP\nEXIT\n";

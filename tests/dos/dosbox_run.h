@@ -49,6 +49,8 @@ public:
     void command(const std::string& line);         // a batch line between that and the program
     void standard_input(const std::string& bytes);
     void redirect_standard_output();
+    void program(const std::string& command);  // the batch line that starts it, FILTMEND unless set
+    const std::filesystem::path& folder() const { return folder_; }  // drive C:
 
     Result run_program();
 
@@ -59,6 +61,7 @@ private:
     std::string batch() const;
     std::filesystem::path folder_;
     std::string machine_ = "svga_s3";
+    std::string program_ = "FILTMEND";
     std::vector<std::string> screen_commands_, commands_;
     std::optional<std::string> stdin_;
     bool stdout_redirected_ = false;

@@ -1,0 +1,123 @@
+// The release archive under DOSBox: unzipped onto drive C: as a user would,
+// BIN\FILTMEND patches and declines QBASIC.EXE of the current directory and
+// BIN\FILTMEND /? shows its usage text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/dos/dosbox_run.h"
+#include "tests/support/expected_usage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The one archive that `make dist-zip` left beside the DOS build.
+fs::path dos_zip() {
+    fs::path dir = dosbox::dos_build_dir() / ".." / "dist";
+    std::vector<fs::path> found;
+    if (fs::is_directory(dir))
+        for (const auto& e : fs::directory_iterator(dir))
+            if (std::regex_match(e.path().filename().string(), std::regex("filtmend-.*-dos\\.zip"))) found.push_back(e.path());
+    if (found.size() != 1) throw std::runtime_error("no single filtmend-*-dos.zip in " + dir.string() + " (make dist-zip)");
+    return found[0];
+}
+
+// The archive unzipped into the run's drive C:, with no FILTMEND.COM but
+// the one in BIN; gives the version that its package description names.
+std::string unzip_into(dosbox::Run& run) {
+    fs::remove(run.folder() / "FILTMEND.COM");
+    std::string command = "unzip -q '" + dos_zip().string() + "' -d '" + run.folder().string() + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+    std::ifstream in(run.folder() / "APPINFO" / "FILTMEND.LSM", std::ios::binary);
+    std::stringstream lsm;
+    lsm << in.rdbuf();
+    std::smatch m;
+    std::string text = lsm.str();
+    if (!std::regex_search(text, m, std::regex("\r\nVersion: +([^\r]+)\r\n"))) throw std::runtime_error("no version in the LSM");
+    return m[1];
+}
+
+std::vector<uint8_t> target_file() {
+    std::vector<uint8_t> b(194309);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(i % 251);
+    const char pattern[] = "*.TXT";
+    for (size_t i = 0; i < 5; ++i) b[187504 + i] = uint8_t(pattern[i]);
+    return b;
+}
+
+std::vector<std::string> lines_of(const std::string& crlf_text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = crlf_text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(crlf_text.substr(start, end - start));
+    return lines;
+}
+
+}  // namespace
+
+TEST(DistArchive, UsageGoesToStandardOutputAndNothingElseChanges) {
+    dosbox::Run run;
+    std::string version = unzip_into(run);
+    run.add_file("QBASIC.EXE", target_file());
+    run.program("BIN\\FILTMEND /?");
+    run.redirect_standard_output();
+    dosbox::Result r = run.run_program();
+    ASSERT_TRUE(r.finished) << r.log;
+    ASSERT_TRUE(r.screen && r.screen_before);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, test::expected_usage(version));
+    EXPECT_EQ(r.screen->mode, r.screen_before->mode);
+    EXPECT_EQ(r.screen->cells, r.screen_before->cells);
+    EXPECT_EQ(run.file("QBASIC.EXE"), target_file());
+}
+
+TEST(DistArchive, UsageOnTheConsoleFollowsWhatWasOnTheScreen) {
+    dosbox::Run run;
+    std::string version = unzip_into(run);
+    run.screen_command("ECHO Before the usage");
+    run.program("BIN\\FILTMEND   /?  ");
+    dosbox::Result r = run.run_program();
+    ASSERT_TRUE(r.finished) << r.log;
+    ASSERT_TRUE(r.screen);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.screen->row(1), "Before the usage");
+    std::vector<std::string> usage = lines_of(test::expected_usage(version));
+    for (size_t i = 0; i < usage.size(); ++i) EXPECT_EQ(r.screen->row(int(i) + 2), usage[i]) << "row " << i + 2;
+    EXPECT_EQ(r.screen->cursor_row, int(usage.size()) + 2);
+    EXPECT_EQ(r.screen->cursor_col, 1);
+}
+
+TEST(DistArchive, PatchesQbasicInTheCurrentDirectory) {
+    dosbox::Run run;
+    unzip_into(run);
+    run.add_file("QBASIC.EXE", target_file());
+    run.program("BIN\\FILTMEND");
+    run.keys({0x1559, 0x1C0D});  // Y, Enter
+    dosbox::Result r = run.run_program();
+    ASSERT_TRUE(r.finished) << r.log;
+    ASSERT_TRUE(r.screen);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.screen->row(1), "The patch was successful, QBASIC.EXE was changed.");
+    std::vector<uint8_t> patched = target_file();
+    const uint8_t replacement[5] = {'*', '.', '*', 0, 0};
+    for (size_t i = 0; i < 5; ++i) patched[187504 + i] = replacement[i];
+    EXPECT_EQ(run.file("QBASIC.EXE"), patched);
+}
+
+TEST(DistArchive, ADeclinedAnswerLeavesQbasicAlone) {
+    dosbox::Run run;
+    unzip_into(run);
+    run.add_file("QBASIC.EXE", target_file());
+    run.program("BIN\\FILTMEND");
+    run.keys({0x314E, 0x1C0D});  // N, Enter
+    dosbox::Result r = run.run_program();
+    ASSERT_TRUE(r.finished) << r.log;
+    ASSERT_TRUE(r.screen);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.screen->row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.");
+    EXPECT_EQ(r.screen->row(3), "Do you wish to continue? N");
+    EXPECT_EQ(run.file("QBASIC.EXE"), target_file());
+}
