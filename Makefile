@@ -17,22 +17,30 @@ host: deps
 	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)/host -j $(JOBS)
 
+# The native program as it is installed and packaged: the Release
+# configuration, without the tests.
+RELEASE = $(BUILD)/release
+.PHONY: release
+release: deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DFILTMEND_TESTS=OFF
+	cmake --build $(RELEASE) -j $(JOBS) --target filtmend demo-target man-page
+
 # The native program on a demo folder, with a fresh QBASIC.EXE to patch
 # every time.
-run: deps
-	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(BUILD)/host -j $(JOBS) --target filtmend demo-target
-	$(BUILD)/host/demo-target $(BUILD)/demo
-	cd $(BUILD)/demo && $(abspath $(BUILD))/host/filtmend
+run: release
+	$(RELEASE)/demo-target $(BUILD)/demo
+	cd $(BUILD)/demo && $(abspath $(RELEASE))/filtmend
 
-# The native program and its man page under PREFIX.
+# The native program and its man page under PREFIX (DESTDIR honoured).
 PREFIX ?= /usr/local
 .PHONY: install
-install: deps
-	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(BUILD)/host -j $(JOBS) --target filtmend
-	install -D -m 755 $(BUILD)/host/filtmend $(DESTDIR)$(PREFIX)/bin/filtmend
-	install -D -m 644 docs/filtmend.1 $(DESTDIR)$(PREFIX)/share/man/man1/filtmend.1
+install: release
+	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# The Debian package of the native program: $(RELEASE)/filtmend_VERSION_ARCH.deb.
+.PHONY: package
+package: release
+	cd $(RELEASE) && cpack -G DEB
 
 dos: deps
 	cmake -S . -B $(BUILD)/dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-toolchain.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
@@ -70,7 +78,7 @@ fuzz:
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target program_fuzz
 	$(BUILD)/fuzz/tests/fuzz/program_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=64
 
-test: host dist-zip sanitize
+test: host dist-zip sanitize package
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 
 clean:

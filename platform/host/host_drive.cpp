@@ -27,6 +27,17 @@ std::vector<std::string> folder_names(int folder) {
     return names;
 }
 
+// The spellings tried before the folder is listed: upper case as DOS
+// stores the name, then lower case.
+std::vector<std::string> exact_names(const std::string& dos_name) {
+    std::vector<std::string> names = {dos_upper(dos_name)};
+    std::string lower = names[0];
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (lower != names[0]) names.push_back(lower);
+    return names;
+}
+
 int access_flags(uint8_t access) {
     switch (access) {
     case 0:
@@ -72,10 +83,11 @@ uint16_t HostDrive::fail(int e, Transfer transfer) {
 }
 
 std::optional<std::string> HostDrive::find(int folder, const std::string& dos_name) {
-    // The exact upper-case name needs no listing of the folder.
-    std::string upper = dos_upper(dos_name);
+    // The exact names need no listing, which a folder that can be searched
+    // but not read refuses.
     struct stat st;
-    if (fstatat(folder, upper.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return upper;
+    for (const std::string& name : exact_names(dos_name))
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
     return match_host_name(dos_name, folder_names(folder));
 }
 
@@ -131,9 +143,13 @@ uint16_t HostDrive::open(const std::string& path, uint8_t access, int& file) {
 
     OpenFile f;
     f.access = access;
-    // The exact upper-case name first: found that way, no listing is read.
-    std::string name = dos_upper(p.name);
-    f.fd = openat(folder, name.c_str(), access_flags(access) | open_flags);
+    // The exact names first: found that way, no listing is read.
+    std::string name;
+    for (const std::string& exact : exact_names(p.name)) {
+        name = exact;
+        f.fd = openat(folder, name.c_str(), access_flags(access) | open_flags);
+        if (f.fd >= 0 || errno != ENOENT) break;
+    }
     if (f.fd < 0 && errno == ENOENT) {
         std::optional<std::string> found = match_host_name(p.name, folder_names(folder));
         if (found) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include "platform/host/host_drive.h"
 #include "platform/host/keyboard.h"
 #include "platform/host/mirror.h"
+#include "platform/host/command_line.h"
 #include "platform/host/streams.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminfo.h"
@@ -57,10 +57,47 @@ int open_terminal_of(int fd) {
     return name ? open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
 }
 
+// The narrowest screen of the PC.
+constexpr int narrowest_terminal = 40;
+
+#ifdef O_PATH
+constexpr int folder_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // a folder that can be searched, not read
+#else
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+void report(const std::string& message) { host::write_fully(2, "filtmend: " + message + "\n"); }
+
+// --help and --version: standard output only.
+int show(const std::string& text) {
+    if (host::write_fully(1, text)) return 0;
+    report(std::string("standard output: ") + std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
-int main() {
-    HandleKind in = host::handle_kind(0), out = host::handle_kind(1);
+int main(int argc, char** argv) {
+    int closed = host::closed_standard_handle();
+    if (closed >= 0) {
+        const char* names[] = {"input", "output", "error"};
+        if (closed != 2) report(std::string("standard ") + names[closed] + " is closed; nothing was done");
+        return 2;
+    }
+    std::string usage_error;
+    switch (host::read_command_line(argc, argv, usage_error)) {
+    case host::Command::run:
+        break;
+    case host::Command::help:
+        return show(host::help_text());
+    case host::Command::version:
+        return show(host::version_text());
+    case host::Command::usage_error:
+        host::write_fully(2, usage_error);
+        return 2;
+    }
+
+    HandleKind in = host::handle_kind(0, false), out = host::handle_kind(1, true);
     bool keyboard = in == HandleKind::console;
     int display = out == HandleKind::console ? 1 : keyboard ? open_terminal_of(0) : -1;
 
@@ -69,23 +106,29 @@ int main() {
     if (display >= 0) {
         std::string why;
         if (!host::read_terminal_description(display, caps, keys, why)) {
-            std::fprintf(stderr, "filtmend: %s\n", why.c_str());
+            report(why);
             return 1;
         }
         host::terminal_size(display, caps.rows, caps.columns);
+        if (caps.columns < narrowest_terminal) {
+            report("the terminal is " + std::to_string(caps.columns) + " columns wide; it needs at least " +
+                   std::to_string(narrowest_terminal));
+            return 2;
+        }
     }
-    int root = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int root = open(".", folder_flags);
     if (root < 0) {
-        std::fprintf(stderr, "filtmend: the current folder cannot be read: %s\n", std::strerror(errno));
+        report(std::string("the current folder cannot be read: ") + std::strerror(errno));
         return 1;
     }
 
     virt::Machine m;
     m.connect(0, in);
     m.connect(1, out);
-    m.set_display(virt::Adapter::vga, display >= 0 && caps.columns < 80 ? 1 : 3,
-                  display >= 0 ? screen_rows(caps.rows) : 25);
-    m.set_cursor(0, 0);
+    // The machine starts with the 80 x 25 screen; set up anew only for another.
+    uint8_t mode = display >= 0 && caps.columns < 80 ? 1 : 3;
+    uint8_t rows = display >= 0 ? screen_rows(caps.rows) : 25;
+    if (mode != 3 || rows != 25) m.set_display(virt::Adapter::vga, mode, rows);
 
     host::HostDrive drive(root, [&m](uint8_t code, host::Transfer transfer) {
         virt::CriticalFault f{};
@@ -101,14 +144,18 @@ int main() {
     if (display >= 0) mirror.emplace(caps);
     host::OutputFile output(1);
     auto draw = [&] {
-        output.flush();
-        if (mirror) host::write_all(display, mirror->update(screen_image(m)));
+        if (!mirror) return;
+        host::write_all(display, mirror->update(screen_image(m)));
+        host::set_farewell(display, mirror->give_back());
+    };
+    // Before any answer is taken, what was written must have gone out: a
+    // program that cannot show its warning must not act.
+    auto send_output = [&] {
+        if (!output.flush()) throw virt::Terminated{1, false};
     };
 
     host::install_signal_handlers(keyboard);
-    if (display >= 0)
-        host::set_farewell(display, caps.attributes_off + (caps.cursor_style ? caps.cursor_style_reset : "") +
-                                        caps.cursor_visible);
+    if (display >= 0) host::set_farewell(display, caps.attributes_off + caps.cursor_visible);
 
     std::optional<host::HostKeyboard> kb;
     if (keyboard) {
@@ -121,6 +168,7 @@ int main() {
         };
     }
     m.poll_keys = [&](virt::Machine& machine, bool wait) {
+        send_output();
         if (kb) kb->poll(machine, wait);
         else if (wait) throw virt::Terminated{1, false};  // no keyboard will ever answer
     };
@@ -128,10 +176,16 @@ int main() {
     std::optional<host::InputFile> input;
     if (in == HandleKind::file) {
         input.emplace(0);
-        input->before_read = draw;
+        input->before_read = [&] {
+            send_output();
+            draw();
+        };
         m.stdin_source = [&](uint8_t& b) { return input->next(b); };
     }
-    if (out == HandleKind::file) m.stdout_sink = [&](uint8_t b) { output.put(b); };
+    if (out == HandleKind::file)
+        m.stdout_sink = [&](uint8_t b) {
+            if (!output.put(b)) throw virt::Terminated{1, false};
+        };
 
     int code = 1;
     std::string failure;
@@ -142,8 +196,11 @@ int main() {
     }
     draw();
     output.finish();
-    if (mirror) host::set_farewell(display, mirror->give_back());
     host::give_terminal_back();
-    if (!failure.empty()) std::fprintf(stderr, "filtmend: %s\n", failure.c_str());
+    if (output.error()) {
+        failure = std::string("standard output: ") + std::strerror(output.error()) + "; the run was stopped";
+        code = 1;
+    }
+    if (!failure.empty()) report(failure);
     return code;
 }

@@ -13,8 +13,8 @@ constexpr uint16_t blank = 0x0720;
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Cells between two changes that are cheaper to send again than to move over.
 constexpr int longest_rewrite = 4;
-// DECSCUSR: blinking block for the insert shape, blinking underline otherwise.
-constexpr int style_block = 1, style_underline = 3;
+// DECSCUSR: a blinking block for the insert shape.
+constexpr int style_block = 1;
 
 }  // namespace
 
@@ -63,7 +63,8 @@ std::string Mirror::update(const ScreenImage& s) {
         out += m_caps.clear;
         m_attribute = 0x07;
         m_row = m_col = 0;
-        m_cursor_visible = m_cursor_style = -1;
+        m_cursor_visible = -1;
+        if (m_shape_changed) m_shape = Shape::unknown;  // a stop may have reset it
         m_drawn = true;
     }
 
@@ -95,11 +96,13 @@ std::string Mirror::update(const ScreenImage& s) {
         m_row = row;
         m_col = col;
     }
-    int style = s.cursor_block ? style_block : style_underline;
-    if (visible && m_caps.cursor_style && m_cursor_style != style) {
-        out += m_caps.cursor_style(style);
-        m_cursor_style = style;
-        m_style_changed = true;
+    m_cursor_row = row;
+    m_cursor_col = col;
+    Shape shape = s.cursor_block ? Shape::block : Shape::own;
+    if (visible && m_caps.cursor_style && m_shape != shape && (shape == Shape::block || m_shape_changed)) {
+        out += shape == Shape::block ? m_caps.cursor_style(style_block) : m_caps.cursor_style_reset;
+        m_shape = shape;
+        m_shape_changed = true;
     }
     if (m_cursor_visible != int(visible)) {
         out += visible ? m_caps.cursor_visible : m_caps.cursor_hidden;
@@ -108,9 +111,29 @@ std::string Mirror::update(const ScreenImage& s) {
     return out;
 }
 
+bool Mirror::blank_from(int row, int col) const {
+    for (int c = col; c < std::min(m_shadow_columns, m_caps.columns); ++c) {
+        uint8_t ch = uint8_t(m_shadow[size_t(row * m_shadow_columns + c)]);
+        if (ch != ' ' && ch != 0) return false;
+    }
+    return true;
+}
+
+std::string Mirror::to_fresh_line() const {
+    if (!m_drawn) return {};
+    int row = m_cursor_row;
+    if (m_cursor_col == 0 && blank_from(row, 0)) return {};
+    // Below the last row with text, from the cursor's row on; a line feed
+    // scrolls when that is the terminal's last row.
+    int last = row;
+    for (int r = row + 1; r < std::min(m_shadow_rows, m_caps.rows); ++r)
+        if (!blank_from(r, 0)) last = r;
+    return m_caps.move(last, 0) + "\r\n";
+}
+
 std::string Mirror::give_back() const {
-    std::string out = m_caps.attributes_off;
-    if (m_style_changed) out += m_caps.cursor_style_reset;
+    std::string out = m_caps.attributes_off + to_fresh_line();
+    if (m_shape != Shape::own) out += m_caps.cursor_style_reset;
     out += m_caps.cursor_visible;
     return out;
 }

@@ -39,7 +39,8 @@ public:
     // clears the terminal.
     std::string update(const ScreenImage& screen);
     // The terminal's own state again: plain attributes, its cursor shape,
-    // the cursor visible. The screen's lines stay.
+    // the cursor visible, at the start of an empty line (below what the
+    // screen shows there). The screen's lines stay.
     std::string give_back() const;
     // The terminal changed size or shows something else: the next update
     // draws everything, the cursor state included.
@@ -48,6 +49,8 @@ public:
 private:
     void put_attribute(uint8_t attribute, std::string& out);
     void put_cell(int row, int col, uint16_t cell, std::string& out);
+    bool blank_from(int row, int col) const;  // as the terminal shows it
+    std::string to_fresh_line() const;
 
     TerminalCaps m_caps;
     bool m_drawn = false;
@@ -56,8 +59,12 @@ private:
     int m_row = -1, m_col = -1;   // the terminal's cursor; -1: not known
     int m_attribute = -1;         // the terminal's attributes; -1: not known
     int m_cursor_visible = -1;    // -1: not known
-    int m_cursor_style = -1;
-    bool m_style_changed = false;
+    int m_cursor_row = 0, m_cursor_col = 0;  // where the screen's cursor was drawn
+    // The PC's usual cursor is the terminal's own shape, left alone; only
+    // the insert shape (a block) is sent, and the reset after it.
+    enum class Shape { own, block, unknown };
+    Shape m_shape = Shape::own;
+    bool m_shape_changed = false;
 };
 
 }  // namespace host

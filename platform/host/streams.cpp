@@ -1,11 +1,11 @@
 #include "platform/host/streams.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "platform/host/terminal.h"
 
 namespace host {
 
@@ -13,14 +13,40 @@ namespace {
 
 constexpr size_t output_block = 4096;
 
+bool is_null_device(const struct stat& st) {
+    struct stat null;
+    return stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
+}
+
 }  // namespace
 
-virt::HandleKind handle_kind(int fd) {
+int closed_standard_handle() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) return fd;
+    return -1;
+}
+
+virt::HandleKind handle_kind(int fd, bool output) {
     struct stat st;
     if (fstat(fd, &st) != 0) return virt::HandleKind::null_device;
     if (isatty(fd)) return virt::HandleKind::console;
-    if (S_ISCHR(st.st_mode)) return virt::HandleKind::null_device;
+    if (S_ISCHR(st.st_mode) && (!output || is_null_device(st))) return virt::HandleKind::null_device;
     return virt::HandleKind::file;
+}
+
+bool write_fully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p = {fd, POLLOUT, 0};
+            ::poll(&p, 1, -1);
+            continue;
+        }
+        if (n < 0) return false;
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
 }
 
 bool InputFile::next(uint8_t& byte) {
@@ -38,19 +64,21 @@ bool InputFile::next(uint8_t& byte) {
     return true;
 }
 
-void OutputFile::put(uint8_t byte) {
+bool OutputFile::put(uint8_t byte) {
+    if (m_error) return false;
     m_line_ends.convert(byte, m_buffer);
-    if (m_buffer.size() >= output_block) flush();
+    return m_buffer.size() < output_block || flush();
 }
 
-void OutputFile::flush() {
-    write_all(m_fd, m_buffer);
+bool OutputFile::flush() {
+    if (!m_error && !m_buffer.empty() && !write_fully(m_fd, m_buffer)) m_error = errno ? errno : EIO;
     m_buffer.clear();
+    return !m_error;
 }
 
-void OutputFile::finish() {
-    m_line_ends.finish(m_buffer);
-    flush();
+bool OutputFile::finish() {
+    if (!m_error) m_line_ends.finish(m_buffer);
+    return flush();
 }
 
 }  // namespace host

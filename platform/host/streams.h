@@ -4,16 +4,26 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/host/line_ends.h"
 #include "platform/virtual/machine.h"
 
 namespace host {
 
-// What a descriptor is to DOS: a terminal is the console, a character
-// device that is not a terminal (/dev/null) another device, anything else
-// (a file, a pipe, a socket) a file.
-virt::HandleKind handle_kind(int fd);
+// The first of standard input, output and error (0, 1, 2) that is closed,
+// or -1. Asked before anything opens a descriptor, which would take its place.
+int closed_standard_handle();
+
+// What a descriptor is to DOS: a terminal is the console, the null device
+// (and, for input, any other character device that is not a terminal)
+// another device, anything else a file. Standard output on a character
+// device such as /dev/full is a file: its bytes go there.
+virt::HandleKind handle_kind(int fd, bool output);
+
+// Writes all the bytes, waiting where the descriptor is non-blocking. False,
+// with errno, when a write fails.
+bool write_fully(int fd, std::string_view bytes);
 
 // Redirected standard input, one byte a read so that nothing after the
 // answer is taken from a file that others read on.
@@ -29,16 +39,19 @@ private:
     std::string m_pending;
 };
 
-// Redirected standard output, gathered and written in blocks.
+// Redirected standard output, gathered and written in blocks. After the
+// first failed write nothing more is written.
 class OutputFile {
 public:
     explicit OutputFile(int fd) : m_fd(fd) {}
-    void put(uint8_t byte);
-    void flush();
-    void finish();
+    bool put(uint8_t byte);  // false once a write has failed
+    bool flush();
+    bool finish();
+    int error() const { return m_error; }  // errno of the failed write, else 0
 
 private:
     int m_fd;
+    int m_error = 0;
     OutputLineEnds m_line_ends;
     std::string m_buffer;
 };

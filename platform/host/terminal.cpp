@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace host {
 
@@ -46,12 +47,15 @@ void fatal_signal(int sig) {
     raise(sig);  // delivered as soon as this handler returns
 }
 
-void handle(int sig, void (*handler)(int)) {
-    struct sigaction sa;
+// keep_ignored: a signal that the start ignored (nohup, a background job)
+// stays ignored.
+void handle(int sig, void (*handler)(int), bool keep_ignored = false) {
+    struct sigaction sa, before;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
+    if (sigaction(sig, &sa, &before) == 0 && keep_ignored && before.sa_handler == SIG_IGN)
+        sigaction(sig, &before, nullptr);
 }
 
 // The farewell and the saved modes, as often as needed.
@@ -124,9 +128,14 @@ bool enter_raw_mode(int fd) {
 }
 
 void set_farewell(int fd, std::string_view bytes) {
+    // The handlers read it: none may run while it changes.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
     farewell_length = std::min(bytes.size(), sizeof farewell);
     std::memcpy(farewell, bytes.data(), farewell_length);
     farewell_fd = fd;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void give_terminal_back() {
@@ -138,14 +147,34 @@ void give_terminal_back() {
 void install_signal_handlers(bool break_is_key) {
     break_key = break_is_key;
     if (events[0] < 0 && pipe2(events, O_CLOEXEC | O_NONBLOCK) != 0) events[0] = events[1] = -1;
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) handle(sig, fatal_signal);
-    handle(SIGINT, note_event);
+    // A fault in the program itself ends it whatever the start ignored.
+    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) handle(sig, fatal_signal);
+    // Every other signal whose default ends the process, unless the start
+    // ignored it.
+    std::vector<int> ending = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+#ifdef SIGPOLL
+    ending.push_back(SIGPOLL);
+#endif
+#ifdef SIGPWR
+    ending.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    ending.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ending.push_back(sig);
+#endif
+    for (int sig : ending) handle(sig, fatal_signal, true);
+    handle(SIGINT, note_event, true);
     handle(SIGWINCH, note_event);
     if (break_is_key) {
         handle(SIGTSTP, suspend);
         handle(SIGCONT, resume);
     }
+    // Failed writes are reported instead: to a reader that has gone, and
+    // past the file-size limit (the short write of a full disk).
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int signal_events_fd() { return events[0]; }

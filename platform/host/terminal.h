@@ -19,12 +19,14 @@ void set_farewell(int fd, std::string_view bytes);
 // handler.
 void give_terminal_back();
 
-// SIGTERM, SIGHUP, SIGQUIT and the crash signals give the terminal back and
-// end the program by the same signal. SIGINT is Ctrl-Break when a keyboard
-// reads it (break_is_key), else it ends the program the same way. SIGWINCH
-// is noted. With a keyboard, SIGTSTP gives the terminal back and stops the
-// program, and SIGCONT puts raw mode back and is noted. SIGPIPE is ignored (failed writes to standard output are not
-// reported).
+// Every signal whose default ends the process (SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGALRM, the real-time ones, the crash signals, ...) gives the
+// terminal back and ends the program by the same signal; one that the
+// start ignored stays ignored. SIGINT is Ctrl-Break when a keyboard reads it
+// (break_is_key), else it ends the program the same way. SIGWINCH is noted.
+// With a keyboard, SIGTSTP gives the terminal back and stops the program,
+// and SIGCONT puts raw mode back and is noted. SIGPIPE and SIGXFSZ are
+// ignored: the failed write says what happened.
 void install_signal_handlers(bool break_is_key);
 
 // Readable when a Ctrl-Break, a size change or a continue has come.

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/host/printable.h"
+
 #include <term.h>
 // Capability macros of term.h that would rewrite this file's own names.
 #undef lines
@@ -86,15 +88,16 @@ void add_function_keys(KeyDecoder& keys) {
 
 bool read_terminal_description(int fd, TerminalCaps& caps, KeyDecoder& keys, std::string& why) {
     const char* term = std::getenv("TERM");
+    std::string shown = term ? printable(term) : "(unset)";
     int error = 0;
     use_extended_names(true);
     if (setupterm(nullptr, fd, &error) != 0) {
-        why = std::string("no terminal description for TERM=") + (term ? term : "(unset)");
+        why = "no terminal description for TERM=" + shown;
         return false;
     }
     const char* cup = capability("cup");
     if (!cup) {
-        why = std::string("the terminal TERM=") + (term ? term : "") + " cannot place its cursor";
+        why = "the terminal TERM=" + shown + " cannot place its cursor";
         return false;
     }
     caps.move = [cup](int row, int col) { return with_parameters(cup, row, col); };

@@ -61,7 +61,7 @@ TEST(Mirror, DrawsOnlyTheCellsThatChanged) {
     s.cursor_visible = true;
     std::string first = mirror.update(s);
     // Blanks inside the text are sent again, the one after it is not.
-    EXPECT_EQ(first, "<off><clear><hide>Do you wish to continue?<0,25><style3><show>");
+    EXPECT_EQ(first, "<off><clear><hide>Do you wish to continue?<0,25><show>");
 
     EXPECT_EQ(mirror.update(s), "");  // nothing changed, nothing sent
 
@@ -88,31 +88,88 @@ TEST(Mirror, EveryCharacterGoesOutAsAGlyphNeverAsAControlByte) {
     EXPECT_NE(out.find("}~⌂Ç"), std::string::npos);
 }
 
+// The PC's usual cursor is the terminal's own shape: nothing is sent for
+// it until the insert shape has been shown, and then the reset.
 TEST(Mirror, CursorVisibilityAndShapeFollowTheScreen) {
     Mirror mirror(token_caps());
     ScreenImage s = blank_screen();
-    s.cursor_visible = false;
-    EXPECT_EQ(mirror.update(s), "<off><clear><hide>");
     s.cursor_visible = true;
+    EXPECT_EQ(mirror.update(s), "<off><clear><show>");
     s.cursor_block = true;
-    EXPECT_EQ(mirror.update(s), "<style1><show>");
+    EXPECT_EQ(mirror.update(s), "<style1>");
     s.cursor_block = false;
-    EXPECT_EQ(mirror.update(s), "<style3>");
+    EXPECT_EQ(mirror.update(s), "<style-reset>");
+    s.cursor_block = true;
     s.cursor_visible = false;
     s.cursor_row = 4;
     EXPECT_EQ(mirror.update(s), "<4,0><hide>");
+    EXPECT_EQ(mirror.give_back(), "<off><show>");  // the block was never shown again
+    s.cursor_visible = true;
+    EXPECT_EQ(mirror.update(s), "<style1><show>");
     EXPECT_EQ(mirror.give_back(), "<off><style-reset><show>");
 }
 
 TEST(Mirror, TheTerminalsOwnCursorShapeIsNotResetWhenNeverChanged) {
-    TerminalCaps caps = token_caps();
-    caps.cursor_style = nullptr;
-    Mirror mirror(caps);
+    for (bool can_style : {true, false}) {
+        TerminalCaps caps = token_caps();
+        if (!can_style) caps.cursor_style = nullptr;
+        Mirror mirror(caps);
+        ScreenImage s = blank_screen();
+        s.cursor_visible = true;
+        EXPECT_EQ(mirror.update(s), "<off><clear><show>");
+        EXPECT_EQ(mirror.give_back(), "<off><show>");
+        mirror.resize(25, 80);  // a redraw does not touch it either
+        EXPECT_EQ(mirror.update(s), "<off><clear><show>");
+        EXPECT_EQ(mirror.give_back(), "<off><show>");
+    }
+}
+
+// After a stop the terminal's shape was reset; the redraw sends the block again.
+TEST(Mirror, TheInsertShapeIsSentAgainAfterARedraw) {
+    Mirror mirror(token_caps());
     ScreenImage s = blank_screen();
     s.cursor_visible = true;
     s.cursor_block = true;
-    EXPECT_EQ(mirror.update(s), "<off><clear><show>");
-    EXPECT_EQ(mirror.give_back(), "<off><show>");
+    EXPECT_EQ(mirror.update(s), "<off><clear><style1><show>");
+    mirror.resize(25, 80);
+    EXPECT_EQ(mirror.update(s), "<off><clear><style1><show>");
+    s.cursor_block = false;
+    mirror.resize(25, 80);
+    EXPECT_EQ(mirror.update(s), "<off><clear><style-reset><show>");
+}
+
+// The shell's prompt must not land inside the dialogue: the terminal is
+// left at the start of a line below the text from the cursor's row on.
+TEST(Mirror, TheTerminalIsGivenBackAtTheStartOfAnEmptyLine) {
+    struct Case {
+        const char* what;
+        int cursor_row, cursor_col;
+        bool text_below;
+        std::string fresh_line;
+    } cases[] = {
+        {"already at the start of an empty line", 3, 0, false, ""},
+        {"at the start of an empty line, text below", 3, 0, true, ""},
+        {"after text on the cursor's row", 2, 28, false, "<2,0>\r\n"},
+        {"inside the text, with more below", 2, 5, true, "<4,0>\r\n"},
+        {"at the start of a row with text", 4, 0, true, "<4,0>\r\n"},
+        {"on the last row", 24, 3, false, "<24,0>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mirror mirror(token_caps());
+        ScreenImage s = blank_screen();
+        put_text(s, 0, 0, "You should have saved QBASIC.EXE");
+        put_text(s, 2, 0, "Do you wish to continue? ab*Break*");
+        if (c.text_below) put_text(s, 4, 0, "more");
+        put_text(s, 24, 0, c.cursor_row == 24 ? "key" : "");
+        s.cursor_row = c.cursor_row;
+        s.cursor_col = c.cursor_col;
+        s.cursor_visible = true;
+        mirror.update(s);
+        EXPECT_EQ(mirror.give_back(), "<off>" + c.fresh_line + "<show>");
+    }
+    Mirror never_drawn(token_caps());
+    EXPECT_EQ(never_drawn.give_back(), "<off><show>");
 }
 
 TEST(Mirror, AttributesOtherThanLightGreyOnBlack) {

@@ -1,6 +1,8 @@
 #include "tests/host/native.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -20,18 +22,44 @@ namespace {
 
 constexpr auto patience = std::chrono::seconds(10);
 constexpr auto poll_step = std::chrono::milliseconds(20);
+// An operating system command that tmux ignores, as printf writes it.
+constexpr char end_marker_script[] = "\\033]7777;end\\007";
+constexpr char end_marker[] = "\033]7777;end\007";
 
 struct Spawned {
     int status = 0;
-    std::string output;
+    std::string output, errors;
 };
 
+// Reads both pipes to their ends.
+void collect(int out, int err, std::string& output, std::string& errors) {
+    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+    std::string* into[2] = {&output, &errors};
+    int open_pipes = (out >= 0) + (err >= 0);
+    while (open_pipes > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !fds[i].revents) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                into[i]->append(buf, size_t(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
+}
+
 // fork and exec with the standard handles given; collects standard output
-// when stdout_fd is -1.
+// when stdout_fd is -1, and standard error when collect_errors.
 Spawned spawn(const std::vector<std::string>& argv, const fs::path& folder, int stdin_fd, int stdout_fd,
-              bool detach) {
-    int out[2] = {-1, -1};
+              bool detach, bool collect_errors = false, const std::vector<int>& closed = {},
+              bool unprivileged = false) {
+    int out[2] = {-1, -1}, err[2] = {-1, -1};
     if (stdout_fd < 0 && pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (collect_errors && pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
@@ -40,6 +68,10 @@ Spawned spawn(const std::vector<std::string>& argv, const fs::path& folder, int 
         int in = stdin_fd >= 0 ? stdin_fd : open("/dev/null", O_RDONLY);
         dup2(in, 0);
         dup2(stdout_fd >= 0 ? stdout_fd : out[1], 1);
+        if (err[1] >= 0) dup2(err[1], 2);
+        for (int fd : closed) close(fd);
+        if (unprivileged)  // root without capabilities: the mode bits hold for it too
+            for (int cap = 0; cap <= 63; ++cap) prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -47,12 +79,9 @@ Spawned spawn(const std::vector<std::string>& argv, const fs::path& folder, int 
         _exit(127);
     }
     Spawned s;
-    if (out[1] >= 0) {
-        close(out[1]);
-        char buf[4096];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) s.output.append(buf, size_t(n));
-        close(out[0]);
-    }
+    if (out[1] >= 0) close(out[1]);
+    if (err[1] >= 0) close(err[1]);
+    collect(out[0], err[0], s.output, s.errors);
     waitpid(pid, &s.status, 0);
     return s;
 }
@@ -102,16 +131,25 @@ std::string target_bytes(const std::string& at_187504) {
     return bytes;
 }
 
-Finished run_detached(const std::vector<std::string>& argv, const fs::path& folder, int stdin_fd,
-                      const std::optional<fs::path>& stdout_path) {
-    int out_fd = -1;
-    if (stdout_path) out_fd = open(stdout_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    Spawned s = spawn(argv, folder, stdin_fd, out_fd, true);
-    if (out_fd >= 0) close(out_fd);
+Finished run_detached(const std::vector<std::string>& argv, const fs::path& folder, const Handles& h) {
+    int out_fd = h.stdout_fd;
+    if (out_fd < 0 && h.stdout_path)
+        out_fd = open(h.stdout_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Spawned s = spawn(argv, folder, h.stdin_fd, out_fd, true, true, h.closed, h.unprivileged);
+    if (out_fd >= 0 && out_fd != h.stdout_fd) close(out_fd);
     Finished f;
     f.exit_code = WIFEXITED(s.status) ? WEXITSTATUS(s.status) : -1;
     f.output = s.output;
+    f.errors = s.errors;
     return f;
+}
+
+Finished run_detached(const std::vector<std::string>& argv, const fs::path& folder, int stdin_fd,
+                      const std::optional<fs::path>& stdout_path) {
+    Handles h;
+    h.stdin_fd = stdin_fd;
+    h.stdout_path = stdout_path;
+    return run_detached(argv, folder, h);
 }
 
 TmuxPane::TmuxPane(const fs::path& control, const Launch& launch) : m_control(control) {
@@ -120,16 +158,22 @@ TmuxPane::TmuxPane(const fs::path& control, const Launch& launch) : m_control(co
         launch.prefix + "\necho $$ > " + shell_quote((control / "pid").string()) + "\nexec " +
         shell_quote(FILTMEND_PROGRAM) + " " + launch.redirections + "\n";
     write_file(control / "program.sh", program);
+    // The run waits until the pane's output is recorded; at its end a marker
+    // that changes nothing on the screen closes the record.
     std::string script =
+        "while [ ! -e " + shell_quote((control / "go").string()) + " ]; do sleep 0.01; done\n"
         "cd " + shell_quote(launch.folder.string()) + " || exit 1\n"
         "stty -g > " + shell_quote((control / "modes.before").string()) + "\n" +
         launch.launcher + " sh " + shell_quote((control / "program.sh").string()) + "\n"
         "echo $? > " + shell_quote((control / "exit.code").string()) + "\n"
         "stty -g > " + shell_quote((control / "modes.after").string()) + "\n"
+        "printf '" + std::string(end_marker_script) + "'\n"
         "exec sleep 600\n";
     write_file(control / "run.sh", script);
     tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(launch.columns), "-y",
           std::to_string(launch.rows), "sh " + shell_quote((control / "run.sh").string())});
+    tmux({"pipe-pane", "-O", "cat > " + shell_quote((control / "output.log").string())});
+    write_file(control / "go", "");
 }
 
 TmuxPane::~TmuxPane() { tmux({"kill-server"}); }
@@ -237,6 +281,16 @@ void TmuxPane::write_to_terminal(const std::string& bytes) {
 int TmuxPane::exit_code() {
     std::optional<std::string> code = read_file(m_control / "exit.code");
     return code ? std::atoi(code->c_str()) : -1;
+}
+
+std::string TmuxPane::output_log() {
+    std::string log;
+    wait_until([&] {
+        log = read_file(m_control / "output.log").value_or("");
+        return log.find(end_marker) != std::string::npos;
+    });
+    size_t end = log.find(end_marker);
+    return end == std::string::npos ? log : log.substr(0, end);
 }
 
 bool TmuxPane::modes_restored() {

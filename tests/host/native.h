@@ -35,12 +35,21 @@ std::string target_bytes(const std::string& at_187504 = "*.TXT");
 
 struct Finished {
     int exit_code = -1;  // -1: killed by a signal
-    std::string output;
+    std::string output;  // standard output, when collected
+    std::string errors;  // standard error
 };
 
-// Runs argv with no controlling terminal: standard input from stdin_fd
-// (-1: /dev/null), standard output collected, unless stdout_path names a
-// file for it.
+// The standard handles of a detached run.
+struct Handles {
+    int stdin_fd = -1;                    // -1: /dev/null
+    int stdout_fd = -1;                   // -1: collected, unless stdout_path names a file
+    std::optional<fs::path> stdout_path;
+    std::vector<int> closed;              // of 0, 1, 2: closed before the program starts
+    bool unprivileged = false;            // no capabilities, so that root meets the mode bits
+};
+
+// Runs argv with no controlling terminal; standard error is collected.
+Finished run_detached(const std::vector<std::string>& argv, const fs::path& folder, const Handles& handles);
 Finished run_detached(const std::vector<std::string>& argv, const fs::path& folder, int stdin_fd,
                       const std::optional<fs::path>& stdout_path = std::nullopt);
 
@@ -51,7 +60,8 @@ Finished run_detached(const std::vector<std::string>& argv, const fs::path& fold
 class TmuxPane {
 public:
     // Runs in the pane: cd folder; stty -g; [launcher] sh -c '[prefix];
-    // exec filtmend [redirections]'; its exit code; stty -g.
+    // exec filtmend [redirections]'; its exit code; stty -g. Everything the
+    // pane shows from the start is recorded (output_log).
     struct Launch {
         fs::path folder;
         std::string redirections;  // e.g. "< stdin.bin", shell syntax
@@ -91,6 +101,8 @@ public:
     void write_to_terminal(const std::string& bytes);
 
     int exit_code();  // the shell's $?: 128 + n after signal n
+    // The bytes written to the terminal, once the run has ended.
+    std::string output_log();
     bool modes_restored();  // stty -g before and after are the same
     pid_t program_pid();
 

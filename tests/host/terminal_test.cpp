@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "tests/host/native.h"
 
@@ -14,20 +15,32 @@ namespace fs = std::filesystem;
 const std::string prompt = "Do you wish to continue?";
 
 struct PaneRun {
+    struct Options {
+        int columns = 80, rows = 25;
+        std::string launcher, prefix, redirections;
+        std::string target = native::target_bytes();
+        std::string stdin_bytes;  // for "< stdin.bin"
+    };
+
     native::TempFolder temp;
     fs::path folder = temp.path() / "c";
     fs::path control = temp.path() / "control";
     std::unique_ptr<native::TmuxPane> pane;
 
-    explicit PaneRun(int columns = 80, int rows = 25, const std::string& launcher = "") {
+    explicit PaneRun(int columns = 80, int rows = 25, const std::string& launcher = "")
+        : PaneRun(Options{columns, rows, launcher}) {}
+    explicit PaneRun(const Options& o) {
         fs::create_directory(folder);
         fs::create_directory(control);
-        native::write_file(folder / "QBASIC.EXE", native::target_bytes());
+        native::write_file(folder / "QBASIC.EXE", o.target);
+        native::write_file(control / "stdin.bin", o.stdin_bytes);
         native::TmuxPane::Launch launch;
         launch.folder = folder;
-        launch.columns = columns;
-        launch.rows = rows;
-        launch.launcher = launcher;
+        launch.columns = o.columns;
+        launch.rows = o.rows;
+        launch.launcher = o.launcher;
+        launch.prefix = o.prefix;
+        launch.redirections = o.redirections;
         pane = std::make_unique<native::TmuxPane>(control, launch);
     }
 
@@ -141,19 +154,188 @@ TEST(Terminal, TheKeyLineIsTheLastRowOfTheScreenForTheTerminalsSize) {
     }
 }
 
-TEST(Terminal, ASignalThatEndsTheProgramGivesTheTerminalBack) {
-    for (int sig : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(sig);
+// The shell's prompt will not land inside the dialogue.
+bool at_start_of_empty_line(PaneRun& run) {
+    return run.pane->cursor_col() == 1 && run.row(run.pane->cursor_row()).empty();
+}
+
+// Every signal whose default ends the process: the terminal gets its modes,
+// its cursor and a fresh line back, and the program ends by that signal.
+class EndingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheProgramAsTheSignalWould) {
+    int sig = GetParam();
+    PaneRun::Options o;
+    o.prefix = "ulimit -c 0";  // SIGQUIT and SIGXCPU would leave a core
+    PaneRun run(o);
+    ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+    run.pane->send_text("x");
+    ASSERT_TRUE(run.row_becomes(3, prompt + " x"));
+    run.pane->signal_program(sig);
+    ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+    EXPECT_EQ(run.pane->exit_code(), 128 + sig);
+    EXPECT_TRUE(run.pane->modes_restored());
+    EXPECT_TRUE(run.pane->cursor_visible());
+    EXPECT_TRUE(at_start_of_empty_line(run)) << run.pane->screen_text();
+    EXPECT_EQ(run.row(3), prompt + " x");
+    EXPECT_TRUE(run.unchanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                         SIGXCPU, SIGPWR, SIGRTMIN, SIGRTMAX),
+                         [](const testing::TestParamInfo<int>& info) {
+                             if (info.param >= SIGRTMIN) return "RT" + std::to_string(info.param - SIGRTMIN);
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+// Beyond the file-size limit the write is cut short, as on a full disk, and
+// reported; the signal of the limit does not kill the program mid-write.
+TEST(Terminal, PastTheFileSizeLimitTheRecordsWriteIsReportedAsOnAFullDisk) {
+    PaneRun::Options o;
+    o.launcher = "prlimit --fsize=187512";
+    o.target = native::target_bytes().substr(0, 187509);
+    PaneRun run(o);
+    ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+    run.pane->send_text("Y");
+    run.pane->send_key("Enter");
+    ASSERT_TRUE(run.pane->wait_until([&] {
+        std::string screen = run.pane->screen_text();
+        return screen.find("Disk full") != std::string::npos && screen.find("Hit any key") != std::string::npos &&
+               run.pane->keys_taken();
+    })) << run.pane->screen_text();
+    run.pane->send_text(" ");
+    ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+    EXPECT_EQ(run.pane->exit_code(), 1);
+    EXPECT_TRUE(run.pane->modes_restored());
+    EXPECT_TRUE(at_start_of_empty_line(run)) << run.pane->screen_text();
+    EXPECT_EQ(fs::file_size(run.folder / "QBASIC.EXE"), 187512u);
+}
+
+TEST(Terminal, HelpAndAUsageErrorAreWrittenWithoutTakingTheTerminal) {
+    struct Case {
+        std::string args, second_row;
+        int exit_code;
+    } cases[] = {
+        {"--help", "Usage: filtmend [--help | --version]", 0},
+        {"now", "filtmend: unexpected argument 'now'; usage: filtmend [--help | --version]", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        PaneRun::Options o;
+        o.prefix = "echo before";
+        o.redirections = c.args;
+        PaneRun run(o);
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->exit_code(), c.exit_code);
+        EXPECT_EQ(run.row(1), "before");  // not cleared
+        EXPECT_EQ(run.row(2), c.second_row);
+        EXPECT_TRUE(run.pane->modes_restored());
+        EXPECT_TRUE(run.unchanged());
+    }
+}
+
+// A program that cannot show its warning or read its answer does nothing.
+TEST(Terminal, AClosedStandardHandleOrLostOutputAtATerminalLeavesTheFileAlone) {
+    struct Case {
+        std::string redirections, message;
+        int exit_code;
+    } cases[] = {
+        {"<&-", "filtmend: standard input is closed; nothing was done", 2},
+        {">&-", "filtmend: standard output is closed; nothing was done", 2},
+        {"2>&-", "", 2},
+        {"> /dev/full", "filtmend: standard output: No space left on device; the run was stopped", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redirections);
+        PaneRun::Options o;
+        o.prefix = "echo before";
+        o.redirections = c.redirections;
+        PaneRun run(o);
+        // No key is needed: the program ends before it would read one.
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->exit_code(), c.exit_code);
+        if (c.exit_code == 2) {
+            EXPECT_EQ(run.row(1), "before");
+            EXPECT_EQ(run.row(2), c.message);
+        } else {
+            EXPECT_NE(run.pane->screen_text().find(c.message), std::string::npos) << run.pane->screen_text();
+        }
+        EXPECT_TRUE(run.pane->modes_restored());
+        EXPECT_TRUE(run.unchanged());
+    }
+}
+
+TEST(Terminal, ATerminalNarrowerThanFortyColumnsIsRefused) {
+    for (int columns : {39, 30}) {
+        SCOPED_TRACE(columns);
+        PaneRun::Options o;
+        o.columns = columns;
+        o.prefix = "echo before";
+        PaneRun run(o);
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->exit_code(), 2);
+        EXPECT_EQ(run.row(1), "before");
+        std::string said;  // the message, wrapped over the rows
+        for (const std::string& r : run.pane->rows()) said += r + std::string(size_t(columns) - r.size(), ' ');
+        std::string want = "filtmend: the terminal is " + std::to_string(columns) + " columns wide; it needs at least 40";
+        EXPECT_NE(said.find(want), std::string::npos) << run.pane->screen_text();
+        EXPECT_TRUE(run.pane->modes_restored());
+        EXPECT_TRUE(run.unchanged());
+    }
+}
+
+TEST(Terminal, AnUnknownTerminalIsNamedWithItsControlBytesMadeVisible) {
+    PaneRun::Options o;
+    o.prefix = "TERM=$(printf 'x\\033[31my\\033[2Jz'); export TERM";
+    PaneRun run(o);
+    ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+    EXPECT_EQ(run.pane->exit_code(), 1);
+    EXPECT_EQ(run.row(1), "filtmend: no terminal description for TERM=x^[[31my^[[2Jz") << run.pane->screen_text();
+    EXPECT_TRUE(run.unchanged());
+}
+
+TEST(Terminal, ABreakFromRedirectedInputLeavesTheCursorAtTheStartOfAnEmptyLine) {
+    PaneRun::Options o;
+    o.stdin_bytes = "ab\003";
+    o.redirections = "< ../control/stdin.bin";
+    PaneRun run(o);
+    ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+    EXPECT_EQ(run.pane->exit_code(), 1);
+    EXPECT_EQ(run.row(3), prompt + " ab*Break*");
+    EXPECT_EQ(run.pane->cursor_row(), 4);
+    EXPECT_TRUE(at_start_of_empty_line(run)) << run.pane->screen_text();
+    EXPECT_TRUE(run.unchanged());
+}
+
+// The terminal's cursor shape is its own affair until the insert shape is
+// shown; then the terminal's reset follows at the end.
+TEST(Terminal, TheCursorShapeIsLeftAloneUnlessTheInsertShapeWasShown) {
+    auto shapes = [](const std::string& log) {
+        std::vector<std::string> found;  // every DECSCUSR, "CSI n SP q"
+        for (size_t at = log.find("\033["); at != std::string::npos; at = log.find("\033[", at + 1))
+            if (at + 4 < log.size() && isdigit(uint8_t(log[at + 2])) && log.compare(at + 3, 2, " q") == 0)
+                found.push_back(log.substr(at + 2, 1));
+        return found;
+    };
+    for (bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "with the insert shape" : "never changed");
         PaneRun run;
         ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
-        run.pane->send_text("x");
-        ASSERT_TRUE(run.row_becomes(3, prompt + " x"));
-        run.pane->signal_program(sig);
+        if (insert) run.pane->send_key("IC");
+        run.pane->send_text("N");
+        ASSERT_TRUE(run.row_becomes(3, prompt + " N"));
+        run.pane->send_key("Enter");
         ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
-        EXPECT_EQ(run.pane->exit_code(), 128 + sig);
-        EXPECT_TRUE(run.pane->modes_restored());
-        EXPECT_TRUE(run.pane->cursor_visible());
-        EXPECT_TRUE(run.unchanged());
+        EXPECT_EQ(run.pane->exit_code(), 0);
+        std::vector<std::string> sent = shapes(run.pane->output_log());
+        if (insert) {
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.front(), "1");  // the block
+            EXPECT_EQ(sent.back(), "2");   // the terminal's reset (Se), at the end
+        } else {
+            EXPECT_TRUE(sent.empty()) << sent.size() << " shapes sent, the first " << sent.front();
+        }
     }
 }
 

@@ -1,0 +1,13 @@
+// Text from outside (an argument, TERM) made safe to write to a terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Control bytes in caret form (^[ for Esc, ^? for DEL), bytes from 80h up
+// as \xHH; everything else as it is.
+std::string printable(std::string_view text);
+
+}  // namespace host
