@@ -22,12 +22,26 @@ uint8_t screen_rows() {
     return rows ? rows : 25;
 }
 
-bool redirected(uint16_t handle) {
-    DosResult info = dos_device_info(handle);
+bool redirected(DosResult info) {
     if (!info.ok()) return false;
     bool device = info.value & device_info_is_device;
     bool console_device = info.value & (device_info_console_in | device_info_console_out);
     return !device || !console_device;
+}
+
+// A read from NUL gives a byte of 0 every time, never the end.
+bool null_device(DosResult info) {
+    return info.ok() && (info.value & device_info_is_device) && (info.value & device_info_null);
+}
+
+// After a mode switch the console takes the width and the rows of the mode
+// now set, whatever the start mode had.
+void take_screen_size(uint8_t columns, uint8_t rows) {
+    ConsoleState& c = console;
+    c.text_width = columns;
+    c.rows = rows;
+    c.window_bottom = uint8_t(rows - 1);
+    c.key_line_row = rows;
 }
 
 void load_palette_if_any() {
@@ -51,16 +65,15 @@ void console_start() {
     c.start_page = vm.page;
     c.start_rows = screen_rows();
 
-    c.rows = c.start_rows;
-    c.mode_pending = !is_text_mode(vm.mode) || (c.rows != 25 && c.rows != 43 && c.rows != 50);
+    c.mode_pending = !is_text_mode(vm.mode) || (vm.columns != 40 && vm.columns != 80) ||
+                     (c.start_rows != 25 && c.start_rows != 43 && c.start_rows != 50);
     if (c.mode_pending) {
         c.text_mode = text_mode_for(vm.mode, vm.columns);
-        c.rows = 25;
+        take_screen_size(c.text_mode == 1 ? 40 : 80, 25);
+    } else {
+        take_screen_size(vm.columns, c.start_rows);
     }
-    c.text_width = vm.columns;
     c.window_top = 1;
-    c.window_bottom = uint8_t(c.rows - 1);
-    c.key_line_row = c.rows;
     c.key_line_on = false;
     c.text_attribute = 0x07;
     c.fill_attribute = 0x07;
@@ -90,8 +103,10 @@ void console_start() {
         }
     }
 
-    c.stdout_redirected = redirected(1);
-    c.stdin_redirected = redirected(0);
+    c.stdout_redirected = redirected(dos_device_info(1));
+    DosResult input = dos_device_info(0);
+    c.stdin_redirected = redirected(input);
+    c.stdin_null = null_device(input);
 }
 
 void prepare_screen() {
@@ -100,6 +115,7 @@ void prepare_screen() {
     c.screen_ready = true;
     if (c.mode_pending) {
         bios_set_mode(c.text_mode);
+        take_screen_size(bios_get_mode().columns, screen_rows());
         bios_select_page(c.start_page);
         c.page_offset = uint16_t(c.start_page * bios_page_size());
         c.shape_set = 0xFFFF;  // the mode change set a shape of its own

@@ -191,6 +191,7 @@ bool next_keystroke(bool enhanced, Keystroke& key) {
         key = keyboard_keystroke(word);
         return true;
     }
+    if (console.stdin_null) return false;
     uint8_t byte;
     DosResult read = dos_read(0, &byte, 1);
     if (!read.ok() || read.value == 0) return false;

@@ -18,6 +18,7 @@ struct ConsoleState {
     bool key_line_on;
     uint8_t text_attribute, fill_attribute;
     bool stdin_redirected, stdout_redirected;
+    bool stdin_null;  // standard input is the NUL device: at its end at once
     uint8_t redirected_column;
     EditState edit_state;
     bool screen_ready, scroll_pending, mode_pending;

@@ -61,9 +61,14 @@ struct CriticalError {
     uint16_t device_attribute;
 };
 
-// True while the program has DOS reset its disks from inside its own
-// critical-error handling: DOS is then answered with "ignore" (AL = 0) at once.
-bool critical_error_nested();
+// A critical error that the program does not take: DOS is answered at once
+// with what this gives (0 ignore, 3 fail), and no_answer when the program
+// takes it. Ignore while the program has DOS reset its disks from inside
+// its own critical-error handling; fail (ignore before DOS 3) while it
+// writes its last words (the fatal report, "*Break*", the key wait), so
+// that a failing standard output cannot raise again inside the report.
+constexpr uint8_t no_answer = 0xFF;
+uint8_t critical_error_answer();
 
 // A critical error outside that nested case. The machine has already
 // abandoned the interrupted DOS call; this never returns.

@@ -263,6 +263,12 @@ uint16_t bios_page_size() {
     return pc::far_load16(bios_data_segment, 0x4C);
 }
 
+void bios_flush_keys() {
+    bool enhanced = bios_enhanced_keyboard();
+    uint16_t word;
+    while (bios_key_waiting(enhanced, word)) bios_read_key(enhanced);
+}
+
 void bios_clear_break_flag() {
     uint8_t flags = pc::far_load8(bios_data_segment, 0x71);
     if (flags & 0x80) pc::far_store8(bios_data_segment, 0x71, uint8_t(flags & 0x7F));

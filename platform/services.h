@@ -38,6 +38,7 @@ uint8_t dos_flush_and_read_key();    // 0Ch, AL = 07h
 constexpr uint16_t device_info_is_device = 0x0080;
 constexpr uint16_t device_info_console_in = 0x0001;
 constexpr uint16_t device_info_console_out = 0x0002;
+constexpr uint16_t device_info_null = 0x0004;
 
 enum class OpenAccess : uint8_t { read = 0, write = 1, read_write = 2 };
 
@@ -82,7 +83,8 @@ void bios_load_default_palette();   // 1002h: the 16-colour defaults, border 0
 bool bios_enhanced_keyboard();  // BIOS data area 40:96h bit 4
 uint16_t bios_read_key(bool enhanced);                  // 00h / 10h
 bool bios_key_waiting(bool enhanced, uint16_t& word);  // 01h / 11h
-void bios_clear_break_flag();  // 40:71h bit 7, set by the BIOS at Ctrl-Break
+void bios_clear_break_flag();
+void bios_flush_keys();  // 01h/00h until the buffer is empty  // 40:71h bit 7, set by the BIOS at Ctrl-Break
 
 // ---- BIOS data area ----
 constexpr uint16_t bios_data_segment = 0x0040;

@@ -33,7 +33,17 @@ uint8_t run_error_for(uint8_t code, bool disk) {
 
 }  // namespace
 
-bool pc::critical_error_nested() { return resetting_disks; }
+namespace {
+bool writing_last_words;
+}  // namespace
+
+void set_last_words(bool on) { writing_last_words = on; }
+
+uint8_t pc::critical_error_answer() {
+    if (resetting_disks) return 0;
+    if (writing_last_words) return dos_major_version() >= 3 ? 3 : 0;
+    return pc::no_answer;
+}
 
 void pc::critical_error(const CriticalError& error) {
     // AH bit 7 marks an error that is not a disk error; a block device

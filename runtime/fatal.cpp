@@ -13,8 +13,17 @@ uint16_t site;
 
 constexpr char module_name[] = "FILTMEND";
 
+// The frame's last words, one character a call: a critical error on the
+// way (standard output on a device that fails) is answered at once and the
+// character dropped.
+void say(uint8_t ch) {
+    set_last_words(true);
+    dos_direct_output(ch);
+    set_last_words(false);
+}
+
 void dos_write_text(TextView t) {
-    for (uint16_t i = 0; i < t.length; ++i) dos_direct_output(t.data[i]);
+    for (uint16_t i = 0; i < t.length; ++i) say(t.data[i]);
 }
 
 void dos_write_message(uint16_t number) {
@@ -23,15 +32,15 @@ void dos_write_message(uint16_t number) {
 }
 
 void dos_new_line() {
-    dos_direct_output(0x0D);
-    dos_direct_output(0x0A);
+    say(0x0D);
+    say(0x0A);
     note_dos_new_line();
 }
 
 void dos_write_hex4(uint16_t value) {
     for (int shift = 12; shift >= 0; shift -= 4) {
         uint8_t digit = uint8_t((value >> shift) & 0xF);
-        dos_direct_output(uint8_t(digit < 10 ? '0' + digit : 'A' + digit - 10));
+        say(uint8_t(digit < 10 ? '0' + digit : 'A' + digit - 10));
     }
 }
 
@@ -70,7 +79,7 @@ void report_fatal(uint16_t number) {
         dos_write_text(literal(module_name));
         dos_write_message(message_at_address);
         dos_write_hex4(pc::load_segment());
-        dos_direct_output(':');
+        say(':');
         dos_write_hex4(site);
     }
     dos_new_line();
@@ -89,7 +98,10 @@ void key_wait() {
 }
 
 void break_stop() {
-    dos_flush_keyboard();
+    // DOSBox's 0Ch never returns while standard input is redirected; the
+    // BIOS buffer is what a Break leaves keys in anyway.
+    if (console.stdin_redirected) bios_flush_keys();
+    else dos_flush_keyboard();
     set_current_error(message_break);
     dos_write_message(message_break);
     leave_program();

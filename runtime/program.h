@@ -39,3 +39,5 @@ void report_fatal(uint16_t number);
 void key_wait();
 void set_current_error(uint16_t number);
 void call_release_hook();
+// While on, a critical error is answered at once and what caused it dropped.
+void set_last_words(bool on);

@@ -301,6 +301,34 @@ TEST(Screen, DisplayModesFoundAtStart) {
     }
 }
 
+TEST(Screen, AStartModeOfAnotherWidthRunsInEightyColumnsAndIsGivenBack) {
+    // 132-column text with 25 and 43 rows, and 800 x 600 graphics (100
+    // columns): the dialogue must wrap at the 80 columns of the mode set.
+    for (uint8_t mode : {0x55, 0x54, 0x6A}) {
+        Machine m;
+        m.set_display(Adapter::vga, mode, mode == 0x54 ? 43 : 25);
+        uint8_t mode_seen = 0, width_seen = 0, rows_seen = 0;
+        run_main(m, [&] {
+            clear_screen();
+            print_line(text(letters(85)));
+            print_line(literal("next"));
+            mode_seen = virt::current().video_mode();
+            width_seen = console.text_width;
+            rows_seen = console.key_line_row;
+            EXPECT_EQ(virt::current().row_text(1), letters(80)) << int(mode);
+            EXPECT_EQ(virt::current().row_text(2), letters(85).substr(80)) << int(mode);
+            EXPECT_EQ(virt::current().row_text(3), "next") << int(mode);
+            EXPECT_EQ(console.cursor_row, 4) << int(mode);
+            end_program(0);
+        });
+        EXPECT_EQ(mode_seen, 3) << int(mode);
+        EXPECT_EQ(width_seen, 80) << int(mode);
+        EXPECT_EQ(rows_seen, 25) << int(mode);
+        EXPECT_EQ(m.video_mode(), mode) << "the start mode is given back";
+        EXPECT_EQ(m.columns(), mode == 0x6A ? 100 : 132);
+    }
+}
+
 TEST(Screen, TheIbmEgaRowCountIsReadAsItsScreen) {
     for (uint8_t rows : {25, 43}) {
         Machine m;

@@ -57,13 +57,14 @@ dos_critical_error_stub:
     movw    %bx, %es
     movzwl  %sp, %esp
     cld
-    calll   _ZN2pc21critical_error_nestedEv   // pc::critical_error_nested()
-    testb   %al, %al
+    calll   _ZN2pc21critical_error_answerEv   // pc::critical_error_answer()
+    movb    %al, %cs:dos_critical_answer
     popal
     popw    %es
     popw    %ds
-    jz      abandon
-    movb    $0, %al                         // ignore
+    cmpb    $0xFF, %cs:dos_critical_answer  // pc::no_answer
+    je      abandon
+    movb    %cs:dos_critical_answer, %al    // ignore or fail
     iret
 
 abandon:
@@ -119,6 +120,8 @@ dos_break_stub:
     .bss
     .globl dos_break_pending
 dos_break_pending:
+    .skip   1
+dos_critical_answer:
     .skip   1
     .globl dos_critical_record, dos_critical_pending
 dos_critical_record:

@@ -9,6 +9,20 @@ namespace {
 // Device information words, as DOS gives them.
 constexpr uint16_t info_console = 0x80D3;
 constexpr uint16_t info_null = 0x8084;
+constexpr uint16_t info_other_device = 0x8080;
+constexpr uint8_t general_failure = 0x0C;
+
+// A transfer on a failing device: the critical error, then, when the
+// program's handler answers instead of abandoning the call, that answer
+// (0 ignore: the transfer is dropped; 3 fail).
+uint8_t device_fails(Machine& m) {
+    CriticalFault fault;
+    fault.code = general_failure;
+    fault.disk = false;
+    fault.device_attribute = 0x8000;
+    m.extended_error = uint16_t(0x13 + general_failure);
+    return m.raise_critical(fault);
+}
 constexpr uint16_t info_file_on_c = 0x0002;
 
 void console_output(Machine& m, uint8_t ch) {
@@ -19,6 +33,9 @@ void console_output(Machine& m, uint8_t ch) {
         break;
     case HandleKind::file:
         m.write_stdout(ch);
+        break;
+    case HandleKind::failing_device:
+        device_fails(m);
         break;
     default:
         break;
@@ -75,6 +92,7 @@ bool standard_handle(Machine& m, uint16_t h) {
 void standard_write(Machine& m, pc::Regs& r) {
     const uint8_t* p = m.at(r.ds, r.dx);
     const Handle& h = m.handles[r.bx];
+    if (h.kind == HandleKind::failing_device && r.cx > 0 && device_fails(m) == 3) return dos_fail(r, 0x53);
     for (uint16_t i = 0; i < r.cx; ++i) {
         if (h.kind == HandleKind::console) m.teletype(p[i]);
         else if (h.kind == HandleKind::file && r.bx == 1) m.write_stdout(p[i]);
@@ -90,6 +108,10 @@ void standard_read(Machine& m, pc::Regs& r) {
     if (h.kind == HandleKind::file && r.bx == 0) {
         uint8_t byte;
         while (n < r.cx && m.read_stdin(byte)) p[n++] = byte;
+    } else if (h.kind == HandleKind::null_device) {
+        if (r.cx > 0) p[n++] = 0;  // DOSBox and FreeDOS: a byte of 0, never the end
+    } else if (h.kind == HandleKind::failing_device) {
+        if (r.cx > 0 && device_fails(m) == 3) return dos_fail(r, 0x53);
     } else if (h.kind == HandleKind::console) {
         // A cooked console read: characters up to and with CR, then LF.
         while (n < r.cx) {
@@ -111,6 +133,8 @@ uint16_t standard_info(const Handle& h) {
         return info_console;
     case HandleKind::null_device:
         return info_null;
+    case HandleKind::failing_device:
+        return info_other_device;
     default:
         return info_file_on_c;
     }
@@ -219,7 +243,7 @@ void dos_service(Machine& m, pc::Regs& r) {
         CriticalFault fault;
         if (m.take_critical_fault(0x21, r.ah, fault)) {
             m.extended_error = fault.extended_error ? fault.extended_error : uint16_t(0x13 + fault.code);
-            m.raise_critical(fault);  // returns only when the program answered "ignore"
+            if (m.raise_critical(fault) == 3) return dos_fail(r, 0x53);  // the program answered "fail"
         }
     }
     if (dos_console_service(m, r)) return;

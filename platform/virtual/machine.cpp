@@ -153,7 +153,8 @@ uint8_t Machine::raise_critical(const CriticalFault& fault) {
         // DOS's own handler: the user answers Abort, which ends the program.
         throw Terminated{0, false};
     }
-    if (pc::critical_error_nested()) return 0;
+    uint8_t answer = pc::critical_error_answer();
+    if (answer != pc::no_answer) return answer;
     pc::CriticalError e{};
     e.ah = uint8_t((fault.disk ? 0x00 : 0x80) | 0x38 | (fault.writing ? 1 : 0));
     e.code = fault.code;

@@ -21,7 +21,9 @@ namespace virt {
 enum class Adapter : uint8_t { mda, cga, ega, vga };
 
 // What a standard handle is connected to at start.
-enum class HandleKind : uint8_t { closed, console, file, null_device, disk_file };
+// A failing device is a character device with nothing behind it (AUX with
+// no serial port): every transfer meets a critical error.
+enum class HandleKind : uint8_t { closed, console, file, null_device, failing_device, disk_file };
 
 struct Handle {
     HandleKind kind = HandleKind::closed;

@@ -11,6 +11,10 @@ uint8_t mode_columns(uint8_t mode) {
     switch (mode) {
     case 0x00: case 0x01: case 0x04: case 0x05: case 0x0D: case 0x13:
         return 40;
+    case 0x54: case 0x55:  // an S3 VGA's 132-column text modes, 43 and 25 rows
+        return 132;
+    case 0x6A:  // 800 x 600 graphics
+        return 100;
     default:
         return 80;
     }
@@ -25,7 +29,7 @@ bool mode_supported(Adapter a, uint8_t mode) {
     case Adapter::ega:
         return mode <= 7 || (mode >= 0x0D && mode <= 0x10);
     case Adapter::vga:
-        return mode <= 7 || (mode >= 0x0D && mode <= 0x13);
+        return mode <= 7 || (mode >= 0x0D && mode <= 0x13) || mode == 0x54 || mode == 0x55 || mode == 0x6A;
     }
     return false;
 }

@@ -206,6 +206,36 @@ TEST_P(Display, ShowsThePatchAndIsGivenBack) {
 INSTANTIATE_TEST_SUITE_P(Dos, Display, testing::ValuesIn(display_cases),
                          [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
+// A start mode of another width (132-column text with 25 or 43 rows,
+// 800 x 600 graphics with 100 columns) runs in the 80-column text mode and
+// is given back. The answer's echo of 60 characters wraps at column 80 only
+// when the console has taken the width of the mode it set, so the cursor
+// given back at the end stands on row 5, not 4.
+const char* const wide_modes[] = {"SETMODE 55", "SETMODE 54", "SETMODE 6A"};
+
+class WideMode : public testing::TestWithParam<const char*> {};
+
+TEST_P(WideMode, RunsInEightyColumns) {
+    dosbox::Run run;
+    run.add_file("QBASIC.EXE", target_file());
+    run.screen_command(GetParam());
+    run.standard_input("N" + std::string(59, ' ') + "\r\n");
+    dosbox::Result r = run.run_program();
+    ASSERT_TRUE(r.finished) << r.log;
+    ASSERT_TRUE(r.screen && r.screen_before);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.screen->mode, r.screen_before->mode);
+    EXPECT_EQ(r.screen->columns, r.screen_before->columns);
+    EXPECT_EQ(r.screen->cursor_row, 5);
+    EXPECT_EQ(r.screen->cursor_col, 1);
+    EXPECT_TRUE(run.file("QBASIC.EXE") == target_file());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, WideMode, testing::ValuesIn(wide_modes),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param + 8);
+                         });
+
 // DOS's prompt at the bottom of a full screen: 24 rows of output above it
 // and the cursor on row 25 after "C:\>".
 void fill_screen_to_last_row(dosbox::Run& run) {

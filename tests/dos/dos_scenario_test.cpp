@@ -52,6 +52,8 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
     run.keys_later(s.keys_later);
     if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
     if (s.stdout_redirected) run.redirect_standard_output();
+    if (s.stdin_device) run.standard_input_device(*s.stdin_device);
+    if (s.stdout_device) run.standard_output_device(*s.stdout_device);
 
     const dosbox::Result r = run.run_program();
     ASSERT_TRUE(r.finished) << "DOSBox did not finish in time\n" << r.log;

@@ -160,6 +160,8 @@ void Run::screen_command(const std::string& line) { screen_commands_.push_back(l
 void Run::command(const std::string& line) { commands_.push_back(line); }
 void Run::standard_input(const std::string& bytes) { stdin_ = bytes; }
 void Run::redirect_standard_output() { stdout_redirected_ = true; }
+void Run::standard_input_device(const std::string& name) { stdin_device_ = name; }
+void Run::standard_output_device(const std::string& name) { stdout_device_ = name; }
 void Run::program(const std::string& command) { program_ = command; }
 
 std::string Run::batch() const {
@@ -172,6 +174,8 @@ std::string Run::batch() const {
     s += program_;
     if (stdin_) s += " <IN.TXT";
     if (stdout_redirected_) s += " >OUT.TXT";
+    if (!stdin_device_.empty()) s += " <" + stdin_device_;
+    if (!stdout_device_.empty()) s += " >" + stdout_device_;
     s += "\n" + exit_code_lines() + ":DUMP\nSCRDUMP SCREEN.DMP\nEXIT\n";
     std::string crlf;
     for (char c : s) {

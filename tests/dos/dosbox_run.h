@@ -49,6 +49,8 @@ public:
     void command(const std::string& line);         // a batch line between that and the program
     void standard_input(const std::string& bytes);
     void redirect_standard_output();
+    void standard_input_device(const std::string& name);   // < NUL
+    void standard_output_device(const std::string& name);  // > AUX
     void program(const std::string& command);  // the batch line that starts it, FILTMEND unless set
     const std::filesystem::path& folder() const { return folder_; }  // drive C:
 
@@ -65,6 +67,7 @@ private:
     std::vector<std::string> screen_commands_, commands_;
     std::optional<std::string> stdin_;
     bool stdout_redirected_ = false;
+    std::string stdin_device_, stdout_device_;
     bool read_only_files_ = false;
 };
 

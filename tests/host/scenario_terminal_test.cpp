@@ -116,6 +116,8 @@ TEST_P(ScenarioInTerminal, Runs) {
         launch.redirections += " < " + quote(control / "stdin.bin");
     }
     if (s.stdout_redirected) launch.redirections += " > " + quote(control / "stdout.bin");
+    if (s.stdin_device == "NUL") launch.redirections += " < /dev/null";
+    else if (s.stdin_device || s.stdout_device) GTEST_SKIP() << "no such device for the native program";
     if (write_protected) {
         // A write-protected disk: the folder bound over itself, read-only,
         // in a mount namespace of the program's own.

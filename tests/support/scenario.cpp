@@ -171,6 +171,8 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             else if (key == "keys-later") add_keys(s.keys_later, value);
             else if (key == "stdin") s.stdin_bytes = unescape(value);
             else if (key == "stdout") s.stdout_redirected = value == "redirected";
+            else if (key == "stdin-device") s.stdin_device = value;
+            else if (key == "stdout-device") s.stdout_device = value;
             else if (key == "fault") s.faults.push_back(value);
             else if (key == "kernel") s.kernel = w;
             else if (key == "exit") s.exit_code = std::stoi(value);

@@ -36,6 +36,7 @@ struct Scenario {
     std::vector<uint16_t> keys, keys_later;  // BIOS key words
     std::optional<std::string> stdin_bytes;
     bool stdout_redirected = false;
+    std::optional<std::string> stdin_device, stdout_device;  // a DOS device: NUL, AUX
     std::vector<std::string> faults;
     std::vector<std::string> kernel;  // ways of a real kernel: buffers, breaks
 

@@ -64,6 +64,15 @@ void stage(virt::Machine& m, const Scenario& s) {
     for (uint16_t key : s.keys_later) m.type_later({key});
     if (s.stdin_bytes) m.redirect_stdin(*s.stdin_bytes);
     if (s.stdout_redirected) m.redirect_stdout();
+    // NUL reads a byte of 0 each time; AUX with no serial port behind it
+    // fails every transfer with a critical error.
+    auto device = [](const std::string& name) {
+        if (name == "NUL") return virt::HandleKind::null_device;
+        if (name == "AUX") return virt::HandleKind::failing_device;
+        throw std::runtime_error("no modelled device " + name);
+    };
+    if (s.stdin_device) m.connect(0, device(*s.stdin_device));
+    if (s.stdout_device) m.connect(1, device(*s.stdout_device));
     for (const std::string& way : s.kernel) {
         if (way == "buffers") m.use_disk_buffers();
         else if (way == "breaks") m.kernel_breaks = true;
