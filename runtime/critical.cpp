@@ -49,7 +49,11 @@ void pc::critical_error(const CriticalError& error) {
     // AH bit 7 marks an error that is not a disk error; a block device
     // (attribute bit 7 of the low byte) still counts as a disk.
     bool disk = !(error.ah & 0x80) || (error.device_attribute & 0x0080);
-    if (error.code == 0x00) {
+    // A kernel keeps bytes that a failed write could not put on the disk in
+    // its buffers and may write them later, after the failure is reported:
+    // the reset, answered with "ignore", drops them.
+    bool writing = (error.ah & 0x01) != 0;
+    if (error.code == 0x00 || (disk && writing)) {
         resetting_disks = true;
         dos_disk_reset();
         resetting_disks = false;

@@ -760,7 +760,8 @@ TEST_F(Record, CriticalErrorsDuringAReadAWriteAndAClose) {
         EXPECT_EQ(filter_at_end, 0);
         EXPECT_EQ(open_at_report, c.open_after ? 1 : 0);
         EXPECT_EQ(filter_at_report, c.open_after ? 5 : 0);
-        EXPECT_EQ(m.disk_resets, c.code == 0 ? 1 : 0);
+        // The kernel's buffers are dropped after a failed write or flush.
+        EXPECT_EQ(m.disk_resets, c.code == 0 || c.function == 0x40 ? 1 : 0);
         Bytes want = target(194309);
         if (c.written) std::copy_n("*.*\0\0", 5, want.begin() + record_11720);
         EXPECT_TRUE(holds(m, "QBASIC.EXE", want));
