@@ -38,10 +38,9 @@ TEST(Package, HoldsAWorkingProgramItsManPageAndItsDependencies) {
     EXPECT_EQ(field("Version"), filtmend_version);
     EXPECT_NE(field("Maintainer").find('<'), std::string::npos) << field("Maintainer");
     std::string depends = field("Depends");
-    EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
-    EXPECT_NE(depends.find("libtinfo6"), std::string::npos) << depends;
-    EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << "the C++ run time is linked in: " << depends;
-    EXPECT_EQ(depends.find("libgcc"), std::string::npos) << depends;
+    // The C++ run time and terminfo are linked in; the C library is shared.
+    EXPECT_TRUE(depends.starts_with("libc6 (>= ")) << depends;
+    EXPECT_EQ(depends.find(','), std::string::npos) << depends;
 
     native::TempFolder temp;
     fs::path root = temp.path() / "root";
