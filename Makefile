@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos dos-test sanitize fuzz test deps run clean dist dist-zip
+.PHONY: all host dos dos-test freedos-test sanitize fuzz test deps run clean dist dist-zip
 
 # The one version, from the project's CMakeLists.txt.
 VERSION := $(shell awk '/^project.filtmend VERSION/ { print $$3 }' CMakeLists.txt)
@@ -60,6 +60,10 @@ dos-test: dist-zip
 	cmake -S tests/dos -B $(BUILD)/dosbox-tests -DFILTMEND_DOS_BUILD=$(CURDIR)/$(BUILD)/dos
 	cmake --build $(BUILD)/dosbox-tests -j $(JOBS)
 	cd $(BUILD)/dosbox-tests && ctest --output-on-failure -j $(JOBS)
+
+# FILTMEND.COM on FreeDOS under QEMU on its own.
+freedos-test: host dos
+	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L freedos
 
 # The unit and scenario tests once more under the address and undefined
 # behaviour sanitizers.

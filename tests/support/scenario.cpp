@@ -175,6 +175,22 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             else if (key == "stdout-device") s.stdout_device = value;
             else if (key == "fault") s.faults.push_back(value);
             else if (key == "kernel") s.kernel = w;
+            else if (key == "disk") {
+                if (value != "floppy" && value != "hard-disk")
+                    throw std::runtime_error("unknown disk " + value);
+                s.disk = value;
+            }
+            else if (key == "current-folder") s.current_folder = value;
+            else if (key == "hold-at") s.hold_at = uint8_t(std::stoul(value, nullptr, 16));
+            else if (key == "wait-screen") s.steps.push_back({Step::wait_screen, value, {}});
+            else if (key == "wait-held") s.steps.push_back({Step::wait_held, {}, {}});
+            else if (key == "press") {
+                s.steps.push_back({Step::press, {}, {}});
+                add_keys(s.steps.back().keys, value);
+            } else if (key == "eject") s.steps.push_back({Step::eject, {}, {}});
+            else if (key == "known-fault") s.known_fault = value;
+            else if (key == "expect-critical")
+                s.critical = {uint16_t(std::stoul(w.at(0), nullptr, 16)), uint16_t(std::stoul(w.at(1), nullptr, 16))};
             else if (key == "exit") s.exit_code = std::stoi(value);
             else if (key == "screen") {
                 s.screen.emplace();

@@ -27,6 +27,14 @@ struct ExpectedFile {
     std::vector<std::pair<uint32_t, std::string>> changes;
 };
 
+// A step of a run on the FreeDOS bench, played through the emulator while
+// the program runs, in order.
+struct Step {
+    enum Kind { wait_screen, wait_held, press, eject } kind;
+    std::string text;             // wait_screen: shown somewhere on the screen
+    std::vector<uint16_t> keys;   // press: BIOS key words
+};
+
 struct Scenario {
     std::string name;  // the file's name without .scn
     std::string title;
@@ -39,12 +47,19 @@ struct Scenario {
     std::optional<std::string> stdin_device, stdout_device;  // a DOS device: NUL, AUX
     std::vector<std::string> faults;
     std::vector<std::string> kernel;  // ways of a real kernel: buffers, breaks
+    // The FreeDOS bench only (tests/freedos).
+    std::string disk = "floppy";   // floppy (B:) or hard-disk (C:)
+    std::string current_folder;    // below the root, the files in it
+    std::optional<uint8_t> hold_at;  // INT 21h function held until a key comes
+    std::vector<Step> steps;
+    std::string known_fault;  // why the runners that name it skip it for now
 
     int exit_code = 0;
     std::optional<std::vector<std::string>> screen;
     std::optional<std::pair<int, int>> cursor;  // row, column from 1
     std::optional<std::string> output;
     std::vector<ExpectedFile> expected_files;
+    std::optional<std::pair<uint16_t, uint16_t>> critical;  // AX, DI at INT 24h
 
     bool runs_on(const std::string& runner) const;
     // The bytes a file must hold afterwards, from its set-up and expectation.

@@ -1,0 +1,171 @@
+// The scenario suite played on the real program on FreeDOS under QEMU: the
+// scenarios that DOSBox plays, with the same checks, and those that only a
+// real kernel stages (disk buffers, INT 23h and INT 24h from the kernel, a
+// floppy controller, real keystrokes).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "tests/freedos/qemu_run.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+// Faults staged by CRITERR.COM, as under DOSBox; a write-protected floppy
+// is the real thing.
+const std::map<std::string, std::string> fault_commands = {
+    {"write-protect-at-write", "A:\\CRITERR 40 0"},
+    {"not-ready-at-write", "A:\\CRITERR 40 2"},
+    {"write-protected-floppy", ""},
+};
+
+freedos::Disk disk(const test::Scenario& s) {
+    if (s.disk == "hard-disk") return freedos::Disk::hard_disk;
+    for (const std::string& f : s.faults)
+        if (f == "write-protected-floppy") return freedos::Disk::write_protected_floppy;
+    return freedos::Disk::floppy;
+}
+
+// A scenario that names FreeDOS, or one that DOSBox plays with the default
+// DOS version (FreeDOS has only its own).
+bool plays_here(const test::Scenario& s) {
+    return s.runs_on("freedos") || (s.runs_on("dos") && s.dos_major == 6 && s.dos_minor == 22);
+}
+
+std::string show(const std::string& bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c == '\r') s += "\\r";
+        else if (c == '\n') s += "\\n";
+        else if (c < 0x20 || c > 0x7E) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            s += buf;
+        } else s += char(c);
+    }
+    return s;
+}
+
+std::string hex(unsigned v, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*X", digits, v);
+    return buf;
+}
+
+// What WATCH saw, for the failure reports.
+std::string watched(const freedos::DosState& s) {
+    const uint8_t* w = s.watch;
+    std::string out = "INT 24h calls: " + std::to_string(w[1]);
+    if (w[1]) out += " (first AX=" + hex(w[0x0A] | w[0x0B] << 8, 4) + " DI=" + hex(w[0x0C] | w[0x0D] << 8, 4) + ")";
+    out += "; INT 21h calls met with a break pending: " + std::to_string(w[8]);
+    if (w[8])
+        out += " (first AH=" + hex(w[3], 2) + " AL=" + hex(w[2], 2) + " DL=" + hex(w[4], 2) + ", last AH=" + hex(w[6], 2) +
+               " AL=" + hex(w[5], 2) + " DL=" + hex(w[7], 2) + ")";
+    return out;
+}
+
+class FreeDosScenario : public testing::TestWithParam<std::string> {};
+
+TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
+    const test::Scenario s = test::load_scenario(GetParam());
+    if (!plays_here(s)) GTEST_SKIP() << s.name << " is not staged on FreeDOS";
+    if (!s.known_fault.empty() && !std::getenv("FILTMEND_KNOWN_FAULTS"))
+        GTEST_SKIP() << s.name << ": known fault: " << s.known_fault;
+    ASSERT_TRUE(s.dos_major == 6 && s.dos_minor == 22) << "FreeDOS cannot pretend to be another DOS version";
+    SCOPED_TRACE(s.name + ": " + s.title);
+
+    // FreeDOS is a kernel with disk buffers and breaks: `kernel:` asks the
+    // modelled PC for what it does anyway.
+    freedos::Run run(disk(s), s.current_folder);
+    const bool kernel_steps = !s.steps.empty() || s.hold_at || s.critical;
+    if (kernel_steps) run.watch();
+    if (s.hold_at) run.hold_at(*s.hold_at);
+    for (const std::string& fault : s.faults) {
+        auto f = fault_commands.find(fault);
+        ASSERT_NE(f, fault_commands.end()) << "no FreeDOS staging for fault " << fault;
+        if (!f->second.empty()) run.command(f->second);
+    }
+    for (const test::ScenarioFile& f : s.files) {
+        if (f.folder) run.add_folder(f.name);
+        else run.add_file(f.name, f.bytes(), f.read_only);
+    }
+    run.keys(s.keys);
+    run.keys_later(s.keys_later);
+    if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
+    if (s.stdout_redirected) run.redirect_standard_output();
+    if (s.stdin_device) run.standard_input_device(*s.stdin_device);
+    if (s.stdout_device) run.standard_output_device(*s.stdout_device);
+    for (const test::Step& step : s.steps) {
+        switch (step.kind) {
+        case test::Step::wait_screen: run.wait_screen(step.text); break;
+        case test::Step::wait_held: run.wait_held(); break;
+        case test::Step::press: run.press(step.keys); break;
+        case test::Step::eject: run.eject(); break;
+        }
+    }
+
+    const freedos::Result r = run.run_program();
+    ASSERT_TRUE(r.finished) << "QEMU did not end through the debug-exit device\n" << r.log;
+    ASSERT_TRUE(r.screen && r.screen_before && r.state && r.state_before) << "a dump is missing\n" << r.log;
+    const std::string seen = watched(*r.state);
+    if (kernel_steps) RecordProperty("watched", seen);
+    SCOPED_TRACE(seen);
+    EXPECT_EQ(r.exit_code, s.exit_code) << r.log;
+
+    if (s.screen) {
+        const std::vector<std::string>& rows = *s.screen;
+        for (int row = 1; row <= r.screen->rows; ++row) {
+            std::string expected = row <= int(rows.size()) ? rows[size_t(row - 1)] : "";
+            EXPECT_TRUE(test::matches_with_segment(expected, r.screen->row(row)))
+                << "row " << row << "\n  expected: " << expected << "\n  actual:   " << r.screen->row(row);
+        }
+    }
+    if (s.cursor) {
+        EXPECT_EQ(r.screen->cursor_row, s.cursor->first);
+        EXPECT_EQ(r.screen->cursor_col, s.cursor->second);
+    }
+    if (s.output) {
+        EXPECT_TRUE(test::matches_with_segment(*s.output, r.output))
+            << "expected: " << show(*s.output) << "\nactual:   " << show(r.output);
+    }
+    for (const test::ExpectedFile& e : s.expected_files) {
+        if (e.folder) {
+            EXPECT_TRUE(run.is_folder(e.name)) << e.name << " is no longer a folder";
+            continue;
+        }
+        if (e.absent) {
+            EXPECT_FALSE(run.exists(e.name)) << e.name;
+            continue;
+        }
+        auto bytes = run.file(e.name);
+        ASSERT_TRUE(bytes) << e.name << " is missing";
+        EXPECT_TRUE(*bytes == s.expected_bytes(e)) << e.name << " does not hold the expected bytes";
+    }
+    if (s.critical) {
+        EXPECT_GE(r.state->watch[1], 1) << "no critical error reached the program";
+        EXPECT_EQ(hex(r.state->watch[0x0A] | r.state->watch[0x0B] << 8, 4), hex(s.critical->first, 4)) << "AX at INT 24h";
+        EXPECT_EQ(hex(r.state->watch[0x0C] | r.state->watch[0x0D] << 8, 4), hex(s.critical->second, 4)) << "DI at INT 24h";
+    }
+
+    // Whatever the way out, DOS gets back its vectors, its break checking
+    // and the cursor shape, and no break is left pending for the shell.
+    for (size_t v = 0; v < 5; ++v)
+        EXPECT_EQ(hex(r.state->vectors[v], 8), hex(r.state_before->vectors[v], 8))
+            << "vector " << hex(freedos::DosState::vector_numbers[v], 2) << "h";
+    EXPECT_EQ(r.state->break_checking, r.state_before->break_checking);
+    EXPECT_FALSE(r.state->bios_break) << "the BIOS break flag is left set";
+    EXPECT_EQ(r.screen->cursor_start, r.screen_before->cursor_start);
+    EXPECT_EQ(r.screen->cursor_end, r.screen_before->cursor_end);
+}
+
+std::string test_name(const testing::TestParamInfo<std::string>& info) {
+    std::string name = std::filesystem::path(info.param).stem().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, FreeDosScenario, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)), test_name);
+
+}  // namespace

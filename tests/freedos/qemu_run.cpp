@@ -1,0 +1,424 @@
+#include "tests/freedos/qemu_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/freedos/monitor.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace freedos {
+
+namespace {
+
+constexpr int time_limit_seconds = 60;
+constexpr int step_limit_seconds = 20;
+// Timer ticks (18.2 a second) the keyboard buffer stays empty before
+// KEYLATER types the next key.
+constexpr int keys_later_ticks = 9;
+// QUIT can pass 0 to 127 through the debug-exit device.
+constexpr int highest_exit_code = 127;
+const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "CRITERR", "TRAPAT",
+                             "QUIT", "STATE", "PAUSEAT", "WATCH"};
+constexpr uint32_t text_memory = 0xB8000;
+constexpr uint32_t keyboard_head = 0x41A;  // head, tail: words
+constexpr uint32_t pauseat_flag = 0x4F0;
+
+std::string hex_words(const std::vector<uint16_t>& words) {
+    std::string s;
+    char buf[8];
+    for (uint16_t w : words) {
+        std::snprintf(buf, sizeof buf, " %04X", w);
+        s += buf;
+    }
+    return s;
+}
+
+std::string crlf(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+Screen parse_screen(const std::vector<uint8_t>& d) {
+    if (d.size() < 8) throw std::runtime_error("screen dump too short");
+    Screen s;
+    s.mode = d[0];
+    s.columns = d[1];
+    s.rows = d[2];
+    s.page = d[3];
+    s.cursor_row = d[4] + 1;
+    s.cursor_col = d[5] + 1;
+    s.cursor_start = d[6];
+    s.cursor_end = d[7];
+    for (size_t i = 8; i + 1 < d.size(); i += 2) s.cells.push_back(uint16_t(d[i] | d[i + 1] << 8));
+    return s;
+}
+
+DosState parse_state(const std::vector<uint8_t>& d) {
+    if (d.size() < 38) throw std::runtime_error("state dump too short");
+    DosState s;
+    for (size_t v = 0; v < 5; ++v)
+        s.vectors[v] = uint32_t(d[4 * v] | d[4 * v + 1] << 8 | d[4 * v + 2] << 16 | uint32_t(d[4 * v + 3]) << 24);
+    s.break_checking = d[20];
+    s.bios_break = d[21] != 0;
+    std::copy(d.begin() + 22, d.begin() + 38, s.watch);
+    return s;
+}
+
+// QEMU's names for the keys the scenarios type.
+std::string key_name(uint16_t word) {
+    static const std::map<uint16_t, std::string> named = {
+        {0x0000, "ctrl-pause"}, {0x2E03, "ctrl-c"}, {0x1C0D, "ret"},    {0x011B, "esc"},   {0x0E08, "backspace"},
+        {0x0F09, "tab"},        {0x5300, "delete"}, {0x5200, "insert"}, {0x4700, "home"},  {0x4F00, "end"},
+        {0x4B00, "left"},       {0x4D00, "right"},  {0x4800, "up"},     {0x5000, "down"},  {0x3B00, "f1"},
+        {0x3920, "spc"},
+    };
+    static const std::map<char, std::string> punctuation = {
+        {',', "comma"}, {'.', "dot"}, {'*', "shift-8"}, {'"', "shift-apostrophe"}};
+    if (auto it = named.find(word); it != named.end()) return it->second;
+    char c = char(word & 0xFF);
+    if (c >= 'a' && c <= 'z') return std::string(1, c);
+    if (c >= 'A' && c <= 'Z') return "shift-" + std::string(1, char(c - 'A' + 'a'));
+    if (c >= '0' && c <= '9') return std::string(1, c);
+    if (auto it = punctuation.find(c); it != punctuation.end()) return it->second;
+    throw std::runtime_error("no key for the word " + hex_words({word}));
+}
+
+bool same_name(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::toupper(x) == std::toupper(y); });
+}
+
+// Plays the steps through the monitor; the log says where one stopped.
+class StepPlayer {
+public:
+    StepPlayer(Monitor& m, std::string& log) : m_(m), log_(log) {}
+
+    bool keyboard_empty() {
+        std::vector<uint8_t> b = m_.memory(keyboard_head, 4);
+        return b.size() == 4 && b[0] == b[2] && b[1] == b[3];
+    }
+    bool screen_shows(const std::string& text) {
+        std::vector<uint8_t> cells = m_.memory(text_memory, 80 * 25 * 2);
+        std::string chars;
+        for (size_t i = 0; i < cells.size(); i += 2) chars += char(cells[i]);
+        for (size_t row = 0; row + 80 <= chars.size(); row += 80)
+            if (chars.substr(row, 80).find(text) != std::string::npos) return true;
+        return false;
+    }
+    template <class Done>
+    bool wait_for(const std::string& what, Done done) {
+        const auto limit = Clock::now() + std::chrono::seconds(step_limit_seconds);
+        while (Clock::now() < limit) {
+            if (!m_.connected()) break;
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        log_ += "step: gave up waiting for " + what + "\n";
+        return false;
+    }
+    bool wait_screen(const std::string& text) {
+        return wait_for("\"" + text + "\" on the screen", [&] { return screen_shows(text) && keyboard_empty(); });
+    }
+    bool wait_held() {
+        return wait_for("the program to be held", [&] {
+            std::vector<uint8_t> b = m_.memory(pauseat_flag, 1);
+            return b.size() == 1 && b[0] == 1;
+        });
+    }
+    bool press(const std::vector<uint16_t>& words) {
+        for (uint16_t w : words) {
+            if (!wait_for("an empty keyboard buffer", [&] { return keyboard_empty(); })) return false;
+            m_.command("sendkey " + key_name(w));
+            log_ += "step: pressed " + key_name(w) + "\n";
+        }
+        return true;
+    }
+    bool picture(const fs::path& ppm) {
+        m_.command("screendump " + ppm.string());
+        return fs::exists(ppm);
+    }
+
+private:
+    Monitor& m_;
+    std::string& log_;
+};
+
+const std::string terminate_question = "Terminate batch file";
+
+// How many rows of page 0 hold `text`.
+size_t count_rows(Monitor& m, const std::string& text) {
+    std::vector<uint8_t> cells = m.memory(text_memory, 80 * 25 * 2);
+    size_t n = 0;
+    for (size_t row = 0; row * 160 + 160 <= cells.size(); ++row) {
+        std::string line;
+        for (size_t c = 0; c < 80; ++c) line += char(cells[row * 160 + c * 2]);
+        if (line.find(text) != std::string::npos) ++n;
+    }
+    return n;
+}
+
+// The rows of page 0 that are not blank, for failure reports.
+std::string screen_text(Monitor& m) {
+    std::vector<uint8_t> cells = m.memory(text_memory, 80 * 25 * 2);
+    std::string out;
+    for (size_t row = 0; row * 160 + 160 <= cells.size(); ++row) {
+        std::string line;
+        for (size_t c = 0; c < 80; ++c) line += char(cells[row * 160 + c * 2]);
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) out += std::to_string(row + 1) + "|" + line + "\n";
+    }
+    return out;
+}
+
+fs::path boot_image_source() {
+    if (const char* p = std::getenv("FILTMEND_FREEDOS_IMAGE")) return p;
+    return FREEDOS_BOOT_IMAGE;
+}
+
+}  // namespace
+
+std::string Screen::row(int r) const {
+    if (r < 1 || r > rows) return {};
+    std::string s;
+    for (int c = 0; c < columns; ++c) {
+        size_t i = size_t((r - 1) * columns + c);
+        s += i < cells.size() ? char(cells[i] & 0xFF) : ' ';
+    }
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+fs::path dos_build_dir() {
+    if (const char* d = std::getenv("FILTMEND_DOS_BUILD")) return d;
+    return DOS_BUILD_DIR;
+}
+
+Run::Run(Disk disk, const std::string& current_folder) : disk_(disk), current_folder_(current_folder) {
+    ::setenv("MTOOLS_SKIP_CHECK", "1", 1);
+    std::string pattern = (fs::temp_directory_path() / "filtmend-freedos-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+
+    shell("gzip -dc " + quoted(boot_image_source().string()) + " >" + quoted((folder_ / "boot.img").string()));
+    boot_ = DiskImage::existing_floppy(folder_ / "boot.img");
+    fs::path build = dos_build_dir();
+    std::string files = quoted((build / "FILTMEND.COM").string());
+    for (const char* tool : tools) files += " " + quoted((build / "tools" / (std::string(tool) + ".COM")).string());
+    shell("mcopy -i " + quoted(boot_->file().string()) + " " + files + " ::/");
+
+    data_ = disk == Disk::hard_disk ? DiskImage::hard_disk(folder_ / "data.img") : DiskImage::floppy(folder_ / "data.img");
+    if (!current_folder_.empty()) data_->make_folder(current_folder_);
+}
+
+Run::~Run() {
+    if (std::getenv("FILTMEND_KEEP_FREEDOS")) return;
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+std::string Run::path(const std::string& name) const {
+    return current_folder_.empty() ? name : current_folder_ + "\\" + name;
+}
+
+void Run::add_file(const std::string& name, const std::vector<uint8_t>& bytes, bool read_only) {
+    data_->put(path(name), bytes, read_only);
+}
+
+void Run::add_folder(const std::string& name) { data_->make_folder(path(name)); }
+
+void Run::keys(const std::vector<uint16_t>& words) {
+    if (words.size() > 15) throw std::runtime_error("more keys than the keyboard buffer holds");
+    if (!words.empty()) command("A:\\KEYS" + hex_words(words));
+}
+
+void Run::keys_later(const std::vector<uint16_t>& words) {
+    if (words.empty()) return;
+    char ticks[8];
+    std::snprintf(ticks, sizeof ticks, "%X", keys_later_ticks);
+    command("A:\\KEYLATER " + std::string(ticks) + hex_words(words));
+}
+
+void Run::command(const std::string& line) { commands_.push_back(line); }
+void Run::standard_input(const std::string& bytes) { stdin_ = bytes; }
+void Run::redirect_standard_output() { stdout_redirected_ = true; }
+void Run::standard_input_device(const std::string& name) { stdin_device_ = name; }
+void Run::standard_output_device(const std::string& name) { stdout_device_ = name; }
+
+void Run::hold_at(uint8_t function) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "A:\\PAUSEAT %02X", function);
+    command(buf);
+}
+
+void Run::watch() { command("A:\\WATCH"); }
+
+void Run::wait_screen(const std::string& text) { steps_.push_back({Step::wait_screen, text, {}}); }
+void Run::wait_held() { steps_.push_back({Step::wait_held, {}, {}}); }
+void Run::press(const std::vector<uint16_t>& words) { steps_.push_back({Step::press, {}, words}); }
+void Run::eject() { steps_.push_back({Step::eject, {}, {}}); }
+void Run::picture(const fs::path& ppm) { steps_.push_back({Step::picture, fs::absolute(ppm).string(), {}}); }
+
+std::string Run::batch() const {
+    // The program's results go to drive A:, so that the data disk holds only
+    // what the program made of it.
+    std::string s = "@ECHO OFF\nCLS\nBREAK ON\n";
+    s += disk_ == Disk::hard_disk ? "C:\n" : "B:\n";
+    if (!current_folder_.empty()) s += "CD \\" + current_folder_ + "\n";
+    s += "A:\\SCRDUMP A:\\BEFORE.DMP\nA:\\STATE A:\\BEFORE.STA\n";
+    for (const std::string& c : commands_) s += c + "\n";
+    s += "A:\\FILTMEND";
+    if (stdin_) s += " <A:\\IN.TXT";
+    if (stdout_redirected_) s += " >A:\\OUT.TXT";
+    if (!stdin_device_.empty()) s += " <" + stdin_device_;
+    if (!stdout_device_.empty()) s += " >" + stdout_device_;
+    s += "\n";
+    // ERRORLEVEL n holds for every n up to the exit code: the last one set wins.
+    for (int from = 0; from <= highest_exit_code; from += 16) {
+        s += "FOR %%N IN (";
+        for (int n = from; n < from + 16; ++n) s += (n == from ? "" : " ") + std::to_string(n);
+        s += ") DO IF ERRORLEVEL %%N SET E=%%N\n";
+    }
+    s += "A:\\STATE A:\\AFTER.STA\nA:\\SCRDUMP A:\\SCREEN.DMP\nA:\\QUIT %E%\n";
+    return crlf(s);
+}
+
+Result Run::run_program() {
+    const fs::path autoexec = folder_ / "AUTOEXEC.BAT";
+    {
+        std::ofstream out(autoexec, std::ios::binary);
+        out << batch();
+    }
+    boot_->put_host_file(autoexec, "AUTOEXEC.BAT");
+    if (stdin_) boot_->put("IN.TXT", std::vector<uint8_t>(stdin_->begin(), stdin_->end()));
+
+    const fs::path socket = folder_ / "monitor.sock";
+    std::string data_drive = disk_ == Disk::hard_disk ? "if=ide,index=0" : "if=floppy,index=1";
+    if (disk_ == Disk::write_protected_floppy) data_drive += ",readonly=on";
+    std::vector<std::string> args = {
+        "qemu-system-i386", "-display", "none", "-m", "16", "-boot", "a",
+        "-drive", "file=" + boot_->file().string() + ",if=floppy,index=0,format=raw",
+        "-drive", "file=" + data_->file().string() + "," + data_drive + ",format=raw",
+        "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-serial", "none",
+        "-monitor", "unix:" + socket.string() + ",server,nowait"};
+
+    const fs::path log_file = folder_ / "qemu.log";
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int fd = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+
+    Result r;
+    Monitor monitor(socket);
+    {
+        StepPlayer player(monitor, r.log);
+        for (const Step& step : steps_) {
+            bool ok = true;
+            switch (step.kind) {
+            case Step::wait_screen: ok = player.wait_screen(step.text); break;
+            case Step::wait_held: ok = player.wait_held(); break;
+            case Step::press: ok = player.press(step.keys); break;
+            case Step::eject:
+                monitor.command("eject -f floppy1");
+                r.log += "step: ejected the data floppy\n";
+                break;
+            case Step::picture: ok = player.picture(step.text); break;
+            }
+            if (!ok) break;
+        }
+    }
+
+    int status = 0;
+    const auto limit = Clock::now() + std::chrono::seconds(time_limit_seconds);
+    auto next_look = Clock::now();
+    size_t questions = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        // A program ended by a break leaves the shell asking whether to stop
+        // the batch file: the bench answers No, so that the batch records
+        // the outcome.
+        if (Clock::now() >= next_look) {
+            next_look = Clock::now() + std::chrono::milliseconds(100);
+            size_t asked = count_rows(monitor, terminate_question);
+            if (asked > questions) {
+                monitor.command("sendkey n");
+                r.log += "step: answered N to the shell's \"Terminate batch file\"\n";
+            }
+            questions = std::max(questions, asked);
+        }
+        if (Clock::now() > limit) {
+            r.log += "the screen at the time limit:\n" + screen_text(monitor);
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            r.log += "QEMU killed after " + std::to_string(time_limit_seconds) + " s\n";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The debug-exit device ends QEMU with 2 x value + 1.
+    if (WIFEXITED(status) && WEXITSTATUS(status) % 2 == 1) {
+        r.finished = true;
+        r.exit_code = (WEXITSTATUS(status) - 1) / 2;
+    }
+    {
+        std::ifstream in(log_file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        r.log += s.str();
+    }
+    if (auto d = boot_->get("SCREEN.DMP")) r.screen = parse_screen(*d);
+    if (auto d = boot_->get("BEFORE.DMP")) r.screen_before = parse_screen(*d);
+    if (auto d = boot_->get("AFTER.STA")) r.state = parse_state(*d);
+    if (auto d = boot_->get("BEFORE.STA")) r.state_before = parse_state(*d);
+    if (auto d = boot_->get("OUT.TXT")) r.output.assign(d->begin(), d->end());
+    return r;
+}
+
+std::optional<std::string> Run::stored_name(const std::string& name) const {
+    for (const std::string& n : data_->list(current_folder_)) {
+        std::string bare = !n.empty() && n.back() == '/' ? n.substr(0, n.size() - 1) : n;
+        if (same_name(bare, name)) return n;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> Run::file(const std::string& name) const {
+    auto n = stored_name(name);
+    if (!n || n->back() == '/') return std::nullopt;
+    return data_->get(path(*n));
+}
+
+bool Run::exists(const std::string& name) const { return stored_name(name).has_value(); }
+
+bool Run::is_folder(const std::string& name) const {
+    auto n = stored_name(name);
+    return n && n->back() == '/';
+}
+
+}  // namespace freedos

@@ -1,0 +1,107 @@
+// One run of FILTMEND.COM on a real DOS kernel: the FreeDOS boot floppy
+// in drive A:, booted by QEMU headless, with the program's files on a
+// floppy in drive B: or a hard disk C:. The batch file that the boot runs
+// stages the keyboard, records the screen and the state of DOS before and
+// after the program, and ends the emulator through the debug-exit device
+// with the program's exit code. Meanwhile the bench plays steps through
+// QEMU's monitor: real keystrokes, the medium taken out, screen pictures.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/freedos/disk_image.h"
+
+namespace freedos {
+
+// What SCRDUMP.COM wrote: the display state and the cells of the page.
+struct Screen {
+    uint8_t mode = 0, columns = 0, rows = 0, page = 0;
+    int cursor_row = 0, cursor_col = 0;  // from 1
+    uint8_t cursor_start = 0, cursor_end = 0;
+    std::vector<uint16_t> cells;  // character | attribute << 8
+
+    // Row r (from 1) as text, trailing blanks removed; empty past the end.
+    std::string row(int r) const;
+};
+
+// What STATE.COM wrote.
+struct DosState {
+    uint32_t vectors[5] = {};  // 00h, 04h, 1Bh, 23h, 24h: segment << 16 | offset
+    uint8_t break_checking = 0;
+    bool bios_break = false;   // 40:71h bit 7
+    uint8_t watch[16] = {};    // 40:F0h to 40:FFh, see PAUSEAT and WATCH
+    static constexpr uint8_t vector_numbers[5] = {0x00, 0x04, 0x1B, 0x23, 0x24};
+};
+
+struct Result {
+    bool finished = false;   // QEMU ended through the debug-exit device
+    int exit_code = -1;      // the program's, as the batch file read it
+    std::optional<Screen> screen, screen_before;
+    std::optional<DosState> state, state_before;
+    std::string output;  // redirected standard output
+    std::string log;     // QEMU's messages and the steps, for failure reports
+};
+
+enum class Disk { floppy, write_protected_floppy, hard_disk };
+
+class Run {
+public:
+    explicit Run(Disk disk = Disk::floppy, const std::string& current_folder = "");
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // In the current folder of the data disk.
+    void add_file(const std::string& name, const std::vector<uint8_t>& bytes, bool read_only = false);
+    void add_folder(const std::string& name);
+    void keys(const std::vector<uint16_t>& words);        // typed before the program starts
+    void keys_later(const std::vector<uint16_t>& words);  // typed once the program waits for keys
+    void command(const std::string& line);                // a batch line just before the program
+    void standard_input(const std::string& bytes);
+    void redirect_standard_output();
+    void standard_input_device(const std::string& name);   // NUL, AUX
+    void standard_output_device(const std::string& name);
+    void hold_at(uint8_t function);  // PAUSEAT: held there until a key is pressed
+    void watch();                    // WATCH: breaks and critical errors seen
+
+    // Steps played in order while the program runs.
+    void wait_screen(const std::string& text);  // shown on the screen, the keyboard buffer empty
+    void wait_held();                           // the program held by hold_at
+    void press(const std::vector<uint16_t>& words);  // on the keyboard, each once the buffer is empty
+    void eject();                                    // the data floppy taken out
+    void picture(const std::filesystem::path& ppm);  // the screen as QEMU shows it
+
+    Result run_program();
+
+    std::optional<std::vector<uint8_t>> file(const std::string& name) const;
+    bool exists(const std::string& name) const;     // a file or folder, any case
+    bool is_folder(const std::string& name) const;  // any case
+
+private:
+    struct Step {
+        enum Kind { wait_screen, wait_held, press, eject, picture } kind;
+        std::string text;
+        std::vector<uint16_t> keys;
+    };
+    std::string batch() const;
+    std::string path(const std::string& name) const;  // on the data disk
+    std::optional<std::string> stored_name(const std::string& name) const;
+    std::filesystem::path folder_;
+    Disk disk_;
+    std::string current_folder_;
+    std::optional<DiskImage> boot_, data_;
+    std::vector<std::string> commands_;
+    std::vector<Step> steps_;
+    std::optional<std::string> stdin_;
+    bool stdout_redirected_ = false;
+    std::string stdin_device_, stdout_device_;
+};
+
+// Where `make dos` left FILTMEND.COM and the tools.
+std::filesystem::path dos_build_dir();
+
+}  // namespace freedos

@@ -1,0 +1,66 @@
+// PAUSEAT function: stays resident and holds the first INT 21h call of
+// `function` (for the handle functions 3Eh to 42h: the first on a handle
+// of 5 or more, a file the program opened) until a key is pressed on the
+// keyboard: 40:F0h is 1 while it waits, so that the bench knows when to
+// press it, and 2 once the key came (Ctrl-Break: the BIOS break flag;
+// any other: a word in the buffer). Then the call goes on to DOS.
+#include "tool.inc"
+
+old_dos:        .long 0
+function:       .byte 0
+armed:          .byte 1
+
+dos:
+    cmpb    $0, %cs:armed
+    je      pass
+    cmpb    %cs:function, %ah
+    jne     pass
+    cmpb    $0x3E, %ah
+    jb      hold
+    cmpb    $0x42, %ah
+    ja      hold
+    cmpw    $5, %bx
+    jb      pass
+hold:
+    movb    $0, %cs:armed
+    pushw   %ax
+    pushw   %ds
+    movw    $0x40, %ax
+    movw    %ax, %ds
+    movb    $1, 0xF0
+    sti
+1:  hlt
+    testb   $0x80, 0x71
+    jnz     2f
+    movw    0x1A, %ax
+    cmpw    0x1C, %ax
+    je      1b
+2:  movb    $2, 0xF0
+    popw    %ds
+    popw    %ax
+pass:
+    ljmp    *%cs:old_dos
+resident_end:
+
+main:
+    call    next_hex
+    jc      exit_failed
+    movb    %al, function
+    pushw   %ds
+    movw    $0x40, %ax
+    movw    %ax, %ds
+    movb    $0, 0xF0
+    popw    %ds
+    movw    $0x3521, %ax
+    int     $0x21
+    movw    %bx, old_dos
+    movw    %es, old_dos + 2
+    movw    $0x2521, %ax
+    movw    $dos, %dx
+    int     $0x21
+    movw    $resident_end + 15, %dx
+    shrw    $4, %dx
+    movw    $0x3100, %ax
+    int     $0x21
+
+    .section .note.GNU-stack, "", @progbits
