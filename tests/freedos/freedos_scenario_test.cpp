@@ -4,6 +4,7 @@
 // floppy controller, real keystrokes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -78,8 +79,7 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     // FreeDOS is a kernel with disk buffers and breaks: `kernel:` asks the
     // modelled PC for what it does anyway.
     freedos::Run run(disk(s), s.current_folder);
-    const bool kernel_steps = !s.steps.empty() || s.hold_at || s.critical;
-    if (kernel_steps) run.watch();
+    run.watch();
     if (s.hold_at) run.hold_at(*s.hold_at);
     for (const std::string& fault : s.faults) {
         auto f = fault_commands.find(fault);
@@ -91,7 +91,11 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
         else run.add_file(f.name, f.bytes(), f.read_only);
     }
     run.keys(s.keys);
-    run.keys_later(s.keys_later);
+    // FreeDOS's console driver drops a 0000h key word that comes without
+    // the BIOS break flag, so a Ctrl-Break for the key wait is pressed on
+    // the keyboard once the wait shows.
+    const bool break_later = std::find(s.keys_later.begin(), s.keys_later.end(), 0x0000) != s.keys_later.end();
+    if (!break_later) run.keys_later(s.keys_later);
     if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
     if (s.stdout_redirected) run.redirect_standard_output();
     if (s.stdin_device) run.standard_input_device(*s.stdin_device);
@@ -104,12 +108,16 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
         case test::Step::eject: run.eject(); break;
         }
     }
+    if (break_later) {
+        run.wait_screen("Hit any key to return to system");
+        run.press(s.keys_later);
+    }
 
     const freedos::Result r = run.run_program();
     ASSERT_TRUE(r.finished) << "QEMU did not end through the debug-exit device\n" << r.log;
     ASSERT_TRUE(r.screen && r.screen_before && r.state && r.state_before) << "a dump is missing\n" << r.log;
     const std::string seen = watched(*r.state);
-    if (kernel_steps) RecordProperty("watched", seen);
+    RecordProperty("watched", seen);
     SCOPED_TRACE(seen);
     EXPECT_EQ(r.exit_code, s.exit_code) << r.log;
 

@@ -46,7 +46,11 @@ std::string Monitor::read_to_prompt() {
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, answer_timeout_ms) <= 0) return got;
         ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) return got;
+        if (n <= 0) {  // QEMU has ended
+            ::close(fd_);
+            fd_ = -1;
+            return got;
+        }
         got.append(buf, size_t(n));
     }
     return got.substr(0, got.size() - std::strlen(prompt));
