@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
         if (!output.flush()) throw virt::Terminated{1, false};
     };
 
-    host::install_signal_handlers(keyboard);
+    host::ignore_write_signals();
+    if (display >= 0 || keyboard) host::install_signal_handlers(keyboard);
     if (display >= 0) host::set_farewell(display, caps.attributes_off + caps.cursor_visible);
 
     std::optional<host::HostKeyboard> kb;

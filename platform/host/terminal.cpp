@@ -171,8 +171,9 @@ void install_signal_handlers(bool break_is_key) {
         handle(SIGTSTP, suspend);
         handle(SIGCONT, resume);
     }
-    // Failed writes are reported instead: to a reader that has gone, and
-    // past the file-size limit (the short write of a full disk).
+}
+
+void ignore_write_signals() {
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
 }

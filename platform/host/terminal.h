@@ -25,9 +25,14 @@ void give_terminal_back();
 // start ignored stays ignored. SIGINT is Ctrl-Break when a keyboard reads it
 // (break_is_key), else it ends the program the same way. SIGWINCH is noted.
 // With a keyboard, SIGTSTP gives the terminal back and stops the program,
-// and SIGCONT puts raw mode back and is noted. SIGPIPE and SIGXFSZ are
-// ignored: the failed write says what happened.
+// and SIGCONT puts raw mode back and is noted. Without a terminal the
+// default actions are already right and this is not needed.
 void install_signal_handlers(bool break_is_key);
+
+// SIGPIPE and SIGXFSZ ignored: the failed write says what happened (a
+// reader that has gone; the file-size limit, a short write as on a full
+// disk).
+void ignore_write_signals();
 
 // Readable when a Ctrl-Break, a size change or a continue has come.
 int signal_events_fd();
