@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos dos-test freedos-test sanitize fuzz test deps run clean dist dist-zip
+.PHONY: all host dos dos-test freedos-test screenshots sanitize fuzz test deps run clean dist dist-zip
 
 # The one version, from the project's CMakeLists.txt.
 VERSION := $(shell awk '/^project.filtmend VERSION/ { print $$3 }' CMakeLists.txt)
@@ -64,6 +64,10 @@ dos-test: dist-zip
 # FILTMEND.COM on FreeDOS under QEMU on its own.
 freedos-test: host dos
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L freedos
+
+# Pictures of FILTMEND.COM's screen on FreeDOS for the README, in docs/screens.
+screenshots: host dos
+	$(BUILD)/host/tests/freedos/freedos_screenshots docs/screens
 
 # The unit and scenario tests once more under the address and undefined
 # behaviour sanitizers.
