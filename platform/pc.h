@@ -64,7 +64,8 @@ struct CriticalError {
 // A critical error that the program does not take: DOS is answered at once
 // with what this gives (0 ignore, 3 fail), and no_answer when the program
 // takes it. Ignore while the program has DOS reset its disks from inside
-// its own critical-error handling; fail (ignore before DOS 3) while it
+// its own critical-error handling, and while it closes its files after a
+// report; fail (ignore before DOS 3) while it
 // writes its last words (the fatal report, "*Break*", the key wait), so
 // that a failing standard output cannot raise again inside the report.
 constexpr uint8_t no_answer = 0xFF;

@@ -35,12 +35,14 @@ uint8_t run_error_for(uint8_t code, bool disk) {
 
 namespace {
 bool writing_last_words;
+bool quiet_closes;
 }  // namespace
 
 void set_last_words(bool on) { writing_last_words = on; }
+void set_quiet_closes(bool on) { quiet_closes = on; }
 
 uint8_t pc::critical_error_answer() {
-    if (resetting_disks) return 0;
+    if (resetting_disks || quiet_closes) return 0;
     if (writing_last_words) return dos_major_version() >= 3 ? 3 : 0;
     return pc::no_answer;
 }

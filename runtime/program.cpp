@@ -72,8 +72,13 @@ void end_program(uint8_t exit_code) {
 
 void leave_program() {
     // A close that fails in here raises, reports and comes back to the top
-    // of this sequence; the file is released by then, so it ends.
+    // of this sequence; the file is released by then, so it ends. After a
+    // report, a close that meets a critical error has nothing new to tell
+    // (a write-protected disk refuses the directory entry of a file whose
+    // write already failed): DOS is answered "ignore" and the end goes on.
+    set_quiet_closes(frame.current_error != 0);
     for (uint8_t i = 0; i < frame.end_routine_count; ++i) frame.end_routines[i]();
+    set_quiet_closes(false);
 
     if (frame.current_error == message_requires_dos_2_10) dos_exit(1);
     if (frame.current_error != 0) key_wait();

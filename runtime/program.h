@@ -41,3 +41,5 @@ void set_current_error(uint16_t number);
 void call_release_hook();
 // While on, a critical error is answered at once and what caused it dropped.
 void set_last_words(bool on);
+// While on, a critical error is answered "ignore" at once.
+void set_quiet_closes(bool on);

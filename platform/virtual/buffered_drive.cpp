@@ -24,10 +24,18 @@ uint16_t BufferedDrive::create(const std::string& path, int& file) {
     return e;
 }
 
+// The kernel gives the file's entry up whatever the medium says, so a
+// close that the program abandons leaves nothing to write later.
 uint16_t BufferedDrive::close(int file) {
-    if (uint16_t e = flush(file)) return e;
+    bool entry = std::erase(written_, file) > 0;
+    bool refuse = write_protected && (holds(file) || entry);
+    if (!refuse && holds(file))
+        if (uint16_t e = write_out(file)) return e;
+    drop(file);
     positions_.erase(file);
-    return disk_.close(file);
+    uint16_t e = disk_.close(file);
+    if (refuse) refused();
+    return e;
 }
 
 // Reads the disk, then what the buffers hold over it.
@@ -50,6 +58,7 @@ uint16_t BufferedDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& 
 uint16_t BufferedDrive::write(int file, const uint8_t* data, uint16_t count, uint16_t& done) {
     uint32_t& at = positions_[file];
     pending_.push_back({file, at, std::vector<uint8_t>(data, data + count)});
+    if (std::find(written_.begin(), written_.end(), file) == written_.end()) written_.push_back(file);
     at += count;
     done = count;
     return disk_.seek(file, at);
@@ -61,28 +70,33 @@ uint16_t BufferedDrive::seek(int file, uint32_t position) {
     return e;
 }
 
-// A medium that refuses the bytes raises the critical error; when the
-// program's handler answers "ignore", the kernel drops them.
-uint16_t BufferedDrive::flush(int file) {
-    auto mine = [file](const Pending& p) { return p.file == file; };
-    if (std::none_of(pending_.begin(), pending_.end(), mine)) return 0;
-    if (write_protected) {
-        Machine& m = current();
-        CriticalFault fault;
-        fault.ah = 0x40;
-        fault.code = 0x00;
-        fault.writing = true;
-        m.extended_error = extended_write_protect;
-        m.raise_critical(fault);  // returns only on "ignore"
-        std::erase_if(pending_, mine);
-        return 0;
-    }
+bool BufferedDrive::holds(int file) const {
+    return std::any_of(pending_.begin(), pending_.end(), [file](const Pending& p) { return p.file == file; });
+}
+
+bool BufferedDrive::refused() {
+    Machine& m = current();
+    CriticalFault fault;
+    fault.ah = 0x40;
+    fault.code = 0x00;
+    fault.writing = true;
+    m.extended_error = extended_write_protect;
+    m.raise_critical(fault);  // returns only when answered
+    return true;
+}
+
+void BufferedDrive::drop(int file) {
+    std::erase_if(pending_, [file](const Pending& p) { return p.file == file; });
+}
+
+// The buffers of one file go to the disk.
+uint16_t BufferedDrive::write_out(int file) {
     uint32_t at = positions_[file];
-    std::vector<Pending> mine_now;
+    std::vector<Pending> mine;
     for (const Pending& p : pending_)
-        if (p.file == file) mine_now.push_back(p);
-    std::erase_if(pending_, mine);
-    for (const Pending& p : mine_now) {
+        if (p.file == file) mine.push_back(p);
+    drop(file);
+    for (const Pending& p : mine) {
         uint16_t done = 0;
         if (uint16_t e = disk_.seek(file, p.position)) return e;
         if (uint16_t e = disk_.write(file, p.bytes.data(), uint16_t(p.bytes.size()), done)) return e;
@@ -90,11 +104,34 @@ uint16_t BufferedDrive::flush(int file) {
     return disk_.seek(file, at);
 }
 
+// A commit or a close: the file's buffers, then its directory entry. When
+// the program's handler answers "ignore", the kernel counts both as done.
+uint16_t BufferedDrive::flush(int file) {
+    bool entry = std::find(written_.begin(), written_.end(), file) != written_.end();
+    if (!holds(file) && !entry) return 0;
+    if (write_protected) {
+        refused();
+        drop(file);
+        std::erase(written_, file);
+        return 0;
+    }
+    std::erase(written_, file);
+    return write_out(file);
+}
+
+// A disk reset: every buffer; the directory entries of open files wait.
 void BufferedDrive::flush_all() {
     std::vector<int> files;
     for (const Pending& p : pending_)
         if (std::find(files.begin(), files.end(), p.file) == files.end()) files.push_back(p.file);
-    for (int file : files) flush(file);
+    for (int file : files) {
+        if (write_protected) {
+            refused();
+            drop(file);
+        } else {
+            write_out(file);
+        }
+    }
 }
 
 }  // namespace virt

@@ -1,7 +1,10 @@
 // A real kernel's disk buffers in front of a drive: written bytes stay in
 // memory until the file is committed or closed or the disks are reset, and
 // only then go to the drive. A write-protected medium fails there, with a
-// critical error, and not at the write, which has already succeeded.
+// critical error, and not at the write, which has already succeeded. A
+// commit or close of a written file also writes its directory entry, which
+// fails again on that medium until the file is closed; a disk reset drops
+// the buffers but not the entry that the kernel keeps for an open file.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,14 @@ private:
     Drive& disk_;
     std::map<int, uint32_t> positions_;  // of the open files, as the program sees them
     std::vector<Pending> pending_;
+    std::vector<int> written_;  // files whose directory entry is still to be written
+
+    bool holds(int file) const;
+    // The medium refuses: the critical error; true when the program's
+    // handler answered instead of abandoning the call.
+    bool refused();
+    void drop(int file);
+    uint16_t write_out(int file);
 };
 
 }  // namespace virt

@@ -74,24 +74,28 @@ void open_or_create(Machine& m, pc::Regs& r, bool create) {
     r.ax = uint16_t(h);
 }
 
+// Another handle holds the same open file.
 bool shared(const Machine& m, const Handle& h) {
-    int n = 0;
-    for (const Handle& other : m.handles) n += other.kind == HandleKind::disk_file && other.open_file == h.open_file;
-    return n > 1;
+    for (const Handle& other : m.handles)
+        if (other.kind == HandleKind::disk_file && other.open_file == h.open_file) return true;
+    return false;
 }
 
 // Closing one of several handles of a file only commits it; the last
-// closes it.
+// closes it. The handle is given up first, so a critical error in the
+// close leaves none behind.
 void close_handle(Machine& m, pc::Regs& r) {
     if (r.bx >= m.handles.size() || m.handles[r.bx].kind == HandleKind::closed)
         return fail(m, r, dos_invalid_handle);
-    Handle& h = m.handles[r.bx];
+    Handle h = m.handles[r.bx];
+    m.handles[r.bx] = Handle{};
     if (h.kind == HandleKind::disk_file) {
-        int file = h.open_file;
-        uint16_t e = shared(m, h) ? m.drive->flush(file) : m.drive->close(file);
-        if (e) return drive_fail(m, r, e);
+        uint16_t e = shared(m, h) ? m.drive->flush(h.open_file) : m.drive->close(h.open_file);
+        if (e) {
+            m.handles[r.bx] = h;
+            return drive_fail(m, r, e);
+        }
     }
-    h = Handle{};
     dos_ok(r);
 }
 
