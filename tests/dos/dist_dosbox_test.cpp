@@ -3,42 +3,19 @@
 // BIN\FILTMEND /? shows its usage text.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <regex>
-#include <sstream>
-
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/dist_archive.h"
 #include "tests/support/expected_usage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The one archive that `make dist-zip` left beside the DOS build.
-fs::path dos_zip() {
-    fs::path dir = dosbox::dos_build_dir() / ".." / "dist";
-    std::vector<fs::path> found;
-    if (fs::is_directory(dir))
-        for (const auto& e : fs::directory_iterator(dir))
-            if (std::regex_match(e.path().filename().string(), std::regex("filtmend-.*-dos\\.zip"))) found.push_back(e.path());
-    if (found.size() != 1) throw std::runtime_error("no single filtmend-*-dos.zip in " + dir.string() + " (make dist-zip)");
-    return found[0];
-}
-
 // The archive unzipped into the run's drive C:, with no FILTMEND.COM but
-// the one in BIN; gives the version that its package description names.
+// the one in BIN; gives its version.
 std::string unzip_into(dosbox::Run& run) {
     fs::remove(run.folder() / "FILTMEND.COM");
-    std::string command = "unzip -q '" + dos_zip().string() + "' -d '" + run.folder().string() + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-    std::ifstream in(run.folder() / "APPINFO" / "FILTMEND.LSM", std::ios::binary);
-    std::stringstream lsm;
-    lsm << in.rdbuf();
-    std::smatch m;
-    std::string text = lsm.str();
-    if (!std::regex_search(text, m, std::regex("\r\nVersion: +([^\r]+)\r\n"))) throw std::runtime_error("no version in the LSM");
-    return m[1];
+    return test::unzip_dist_archive(dosbox::dos_build_dir(), run.folder());
 }
 
 std::vector<uint8_t> target_file() {

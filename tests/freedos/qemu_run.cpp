@@ -261,6 +261,7 @@ void Run::standard_input(const std::string& bytes) { stdin_ = bytes; }
 void Run::redirect_standard_output() { stdout_redirected_ = true; }
 void Run::standard_input_device(const std::string& name) { stdin_device_ = name; }
 void Run::standard_output_device(const std::string& name) { stdout_device_ = name; }
+void Run::program(const std::string& command) { program_ = command; }
 
 void Run::hold_at(uint8_t function) {
     char buf[24];
@@ -284,7 +285,7 @@ std::string Run::batch() const {
     if (!current_folder_.empty()) s += "CD \\" + current_folder_ + "\n";
     s += "A:\\SCRDUMP A:\\BEFORE.DMP\nA:\\STATE A:\\BEFORE.STA\n";
     for (const std::string& c : commands_) s += c + "\n";
-    s += "A:\\FILTMEND";
+    s += program_;
     if (stdin_) s += " <A:\\IN.TXT";
     if (stdout_redirected_) s += " >A:\\OUT.TXT";
     if (!stdin_device_.empty()) s += " <" + stdin_device_;

@@ -65,6 +65,7 @@ public:
     void redirect_standard_output();
     void standard_input_device(const std::string& name);   // NUL, AUX
     void standard_output_device(const std::string& name);
+    void program(const std::string& command);  // the batch line that starts it, A:\FILTMEND unless set
     void hold_at(uint8_t function);  // PAUSEAT: held there until a key is pressed
     void watch();                    // WATCH: breaks and critical errors seen
 
@@ -99,6 +100,7 @@ private:
     std::optional<std::string> stdin_;
     bool stdout_redirected_ = false;
     std::string stdin_device_, stdout_device_;
+    std::string program_ = "A:\\FILTMEND";
 };
 
 // Where `make dos` left FILTMEND.COM and the tools.
