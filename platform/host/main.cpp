@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -188,6 +189,21 @@ int main(int argc, char** argv) {
             if (!output.put(b)) throw virt::Terminated{1, false};
         };
 
+    auto finish = [&](int code, std::string failure) {
+        draw();
+        output.finish();
+        host::give_terminal_back();
+        if (output.error()) {
+            failure = std::string("standard output: ") + std::strerror(output.error()) + "; the run was stopped";
+            code = 1;
+        }
+        if (!failure.empty()) report(failure);
+        return code;
+    };
+    // The program's own end leaves the process at once: nothing is held
+    // that the system does not take back.
+    m.on_terminate = [&](uint8_t code) { std::_Exit(finish(code, "")); };
+
     int code = 1;
     std::string failure;
     try {
@@ -195,13 +211,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    draw();
-    output.finish();
-    host::give_terminal_back();
-    if (output.error()) {
-        failure = std::string("standard output: ") + std::strerror(output.error()) + "; the run was stopped";
-        code = 1;
-    }
-    if (!failure.empty()) report(failure);
-    return code;
+    return finish(code, failure);
 }

@@ -222,8 +222,7 @@ bool dos_console_service(Machine& m, pc::Regs& r) {
         r.ax = r.dx;
         return true;
     case 0x4C:
-        m.restore_psp_vectors();
-        throw Terminated{r.al, false};
+        m.terminate(r.al, false);
     case 0x59:
         if (m.dos_major < 3) return true;
         r.ax = m.extended_error;

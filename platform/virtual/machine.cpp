@@ -131,6 +131,12 @@ bool Machine::take_critical_fault(uint8_t v, uint8_t ah, CriticalFault& out) {
     return false;
 }
 
+void Machine::terminate(uint8_t exit_code, bool through_int20) {
+    restore_psp_vectors();
+    if (on_terminate) on_terminate(exit_code);
+    throw Terminated{exit_code, through_int20};
+}
+
 void Machine::restore_psp_vectors() {
     for (uint8_t v = 0x22; v <= 0x24; ++v) {
         pc::FarPtr was = dos_vector(v);
@@ -183,8 +189,7 @@ void intcall(uint8_t vector, Regs& r) {
         virt::keyboard_service(m, r);
         break;
     case 0x20:
-        m.restore_psp_vectors();
-        throw virt::Terminated{0, true};
+        m.terminate(0, true);
     case 0x21:
         virt::dos_service(m, r);
         break;

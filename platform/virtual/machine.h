@@ -147,6 +147,10 @@ public:
     std::function<void(Machine&, bool wait)> poll_keys;
     std::function<bool(uint8_t&)> stdin_source;  // false at the end
     std::function<void(uint8_t)> stdout_sink;
+    // Ends the process at the program's terminate, where a test would
+    // unwind back to itself: the host needs no unwinding to exit.
+    std::function<void(uint8_t exit_code)> on_terminate;
+    [[noreturn]] void terminate(uint8_t exit_code, bool through_int20);
     void write_stdout(uint8_t byte);
     bool read_stdin(uint8_t& byte);
 

@@ -1,6 +1,8 @@
 #include "platform/virtual/memory.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace virt {
@@ -12,7 +14,7 @@ constexpr size_t pool_limit = 8;
 struct Pool {
     std::vector<uint8_t*> buffers;
     ~Pool() {
-        for (uint8_t* p : buffers) delete[] p;
+        for (uint8_t* p : buffers) std::free(p);
     }
 };
 thread_local Pool pool;
@@ -21,7 +23,10 @@ thread_local Pool pool;
 
 Memory::Memory() {
     if (pool.buffers.empty()) {
-        bytes_ = new uint8_t[size]();
+        // calloc takes pages that the system gives zeroed and untouched: a
+        // run of the native program writes only a few of its megabyte.
+        bytes_ = static_cast<uint8_t*>(std::calloc(size, 1));
+        if (!bytes_) throw std::bad_alloc{};
     } else {
         bytes_ = pool.buffers.back();
         pool.buffers.pop_back();
@@ -32,7 +37,7 @@ Memory::~Memory() {
     for (uint32_t p = 0; p < pages; ++p)
         if (written_[p]) std::memset(bytes_ + (p << page_shift), 0, 1u << page_shift);
     if (pool.buffers.size() < pool_limit) pool.buffers.push_back(bytes_);
-    else delete[] bytes_;
+    else std::free(bytes_);
 }
 
 void Memory::mark(uint32_t at, uint32_t count) {
