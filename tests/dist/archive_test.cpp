@@ -85,5 +85,6 @@ TEST(DosArchive, EntriesAreMadeUnderDosWithDosTimestampsAndAttributes) {
 TEST(DosArchive, HoldsTheProgramTheDosBuildMade) {
     std::string com = test::read_file(DOS_COM);
     ASSERT_GT(com.size(), 1000u);
+    EXPECT_LT(com.size(), 16u * 1024) << "the manual says less than 16 KB";
     EXPECT_EQ(test::zip_entry("BIN/FILTMEND.COM"), com);
 }

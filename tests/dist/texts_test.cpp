@@ -124,6 +124,13 @@ TEST(Manual, ListsEveryMessageTheProgramCanShow) {
     }
     EXPECT_GT(found, 30);
     EXPECT_TRUE(has_line(lines, " in module FILTMEND at address "));
+    // The DOS machine's refusals before the program starts.
+    std::string crt0 = test::read_file(std::string(SOURCE_DIR) + "/platform/dos/crt0.S");
+    std::regex refusal(R"(\.ascii +"\\r\\n(.*)\\r\\n\$")");
+    int refusals = 0;
+    for (std::sregex_iterator i(crt0.begin(), crt0.end(), refusal), end; i != end; ++i, ++refusals)
+        EXPECT_TRUE(has_line(lines, (*i)[1])) << "not in the manual: " << (*i)[1];
+    EXPECT_GE(refusals, 2);
     // The dialogue's.
     for (const char* text : {"You should have saved QBASIC.EXE, possibly as QBASIC.SAV.",
                              "If you have, press Y and enter to continue, any other key to abort.",
