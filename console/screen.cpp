@@ -169,6 +169,14 @@ void toggle_key_line() {
     refresh_key_line();
 }
 
+void note_dos_output() {
+    ConsoleState& c = console;
+    if (c.stdout_redirected) return;
+    CursorInfo at = bios_get_cursor(c.start_page);
+    c.cursor_row = uint8_t(at.row + 1);
+    c.cursor_col = uint8_t(at.column + 1);
+}
+
 void note_dos_new_line() {
     ConsoleState& c = console;
     c.cursor_col = 1;

@@ -46,6 +46,7 @@ void console_reset();  // forget everything, as at program load
 void console_start();
 void console_end();
 void note_dos_new_line();
+void note_dos_output();  // the cursor where DOS's console output left it on the screen
 
 // ---- For the patch procedure ----
 void clear_screen();

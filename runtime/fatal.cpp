@@ -104,5 +104,8 @@ void break_stop() {
     else dos_flush_keyboard();
     set_current_error(message_break);
     dos_write_message(message_break);
+    // With no key wait after it, the end must leave the cursor after the
+    // message, or what DOS writes next would cover it.
+    note_dos_output();
     leave_program();
 }
