@@ -307,3 +307,33 @@ TEST(CriticalError, AnErrorDuringTheDiskResetIsIgnored) {
     EXPECT_NE(m.stdout_bytes.find("Permission denied"), std::string::npos);
     EXPECT_TRUE(m.critical_faults.empty());  // the nested one was met and answered
 }
+
+TEST(Frame, AReportOnAFailingStandardOutputIsAnsweredAtOnceAndEndsOnce) {
+    // Standard output on a device with nothing behind it: the first write
+    // raises, and every character of the report meets the error again. DOS
+    // gets "fail" from 3.0 on and "ignore" before, and the end runs once.
+    struct Case {
+        uint8_t major, minor;
+        uint8_t answer;
+    };
+    for (Case c : {Case{2, 11, 0}, Case{3, 30, 3}, Case{6, 22, 3}}) {
+        Machine m;
+        m.dos_major = c.major;
+        m.dos_minor = c.minor;
+        m.connect(1, virt::HandleKind::failing_device);
+        int code = run_main(m, [] {
+            const char text[] = "lost";
+            dos_write(1, text, 4);
+            end_program(0);
+        });
+        EXPECT_EQ(code, 1) << int(c.major);
+        ASSERT_FALSE(m.critical_answers.empty()) << int(c.major);
+        for (uint8_t a : m.critical_answers) EXPECT_EQ(a, c.answer) << int(c.major);
+        EXPECT_EQ(m.count_calls(0x21, 0x4C), 1u);
+        for (uint8_t v : {0x00, 0x04, 0x23, 0x24}) {
+            EXPECT_EQ(m.vector(v).segment, m.dos_vector(v).segment);
+            EXPECT_EQ(m.vector(v).offset, m.dos_vector(v).offset);
+        }
+        EXPECT_EQ(m.break_flag, 1);
+    }
+}

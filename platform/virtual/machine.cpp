@@ -160,7 +160,10 @@ uint8_t Machine::raise_critical(const CriticalFault& fault) {
         throw Terminated{0, false};
     }
     uint8_t answer = pc::critical_error_answer();
-    if (answer != pc::no_answer) return answer;
+    if (answer != pc::no_answer) {
+        critical_answers.push_back(answer);
+        return answer;
+    }
     pc::CriticalError e{};
     e.ah = uint8_t((fault.disk ? 0x00 : 0x80) | 0x38 | (fault.writing ? 1 : 0));
     e.code = fault.code;

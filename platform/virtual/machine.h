@@ -124,6 +124,7 @@ public:
     int palette_loads = 0;
     int mode_sets = 0;
     int disk_resets = 0;
+    std::vector<uint8_t> critical_answers;  // what the program's handler answered at once
     pc::FarPtr vector(uint8_t n) const;
     pc::FarPtr dos_vector(uint8_t n) const;  // what DOS had there before the run
     void restore_psp_vectors();  // 22h to 24h, as DOS does when a program ends
