@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos dos-test freedos-test screenshots sanitize fuzz test deps run clean dist dist-zip
+.PHONY: all host dos dos-test freedos-test screenshots sanitize fuzz test deps run clean dist dist-zip differential
 
 # The one version, from the project's CMakeLists.txt.
 VERSION := $(shell awk '/^project.filtmend VERSION/ { print $$3 }' CMakeLists.txt)
@@ -85,6 +85,14 @@ fuzz:
 	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link"
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target program_fuzz
 	$(BUILD)/fuzz/tests/fuzz/program_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=64
+
+# Generated scenarios from seed FROM on: SEEDS of them on the modelled PC
+# and on every emulated machine that can stage them, which must agree.
+# `make test` plays a fixed set of them (tests/differential).
+SEEDS ?= 1000
+FROM ?= 1
+differential: host dos
+	$(BUILD)/host/tests/differential/differential --from $(FROM) --count $(SEEDS)
 
 test: host dist-zip sanitize package
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)

@@ -38,7 +38,7 @@ TEST_P(ScenarioOnModel, Runs) {
 
     EXPECT_EQ(code, s.exit_code);
     if (s.screen) {
-        for (int row = 1; row <= 25; ++row) {
+        for (int row = 1; row <= m.rows(); ++row) {
             std::string want = row <= int(s.screen->size()) ? (*s.screen)[size_t(row - 1)] : "";
             EXPECT_TRUE(test::matches_with_segment(want, m.row_text(row)))
                 << "row " << row << "\n  want: " << want << "\n  got:  " << m.row_text(row);

@@ -47,6 +47,8 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
         if (f.folder) run.add_folder(f.name);
         else run.add_file(f.name, f.bytes(), f.read_only);
     }
+    if (s.display && !run.display(s.display->adapter, s.display->mode, s.display->rows))
+        GTEST_SKIP() << "DOSBox has no such display";
     run.dos_version(s.dos_major, s.dos_minor);
     run.keys(s.keys);
     run.keys_later(s.keys_later);

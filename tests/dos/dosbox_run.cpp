@@ -139,6 +139,28 @@ void Run::add_folder(const std::string& name) { fs::create_directory(folder_ / n
 
 void Run::machine(const std::string& name) { machine_ = name; }
 
+bool has_display(const std::string& adapter, uint8_t mode, uint8_t rows) {
+    // 43 rows on an EGA, 50 on a VGA: mode 3 with the 8x8 font.
+    bool font = (adapter == "ega" && rows == 43) || (adapter == "vga" && rows == 50);
+    if (rows != 25 && !(font && mode == 3)) return false;
+    if (adapter == "mda") return mode == 7;
+    if (adapter == "cga" || adapter == "ega") return mode <= 6;
+    return adapter == "vga";
+}
+
+bool Run::display(const std::string& adapter, uint8_t mode, uint8_t rows) {
+    if (!has_display(adapter, mode, rows)) return false;
+    if (adapter == "mda") {
+        machine("hercules");  // starts in mode 7
+        return true;
+    }
+    machine(adapter == "vga" ? "svga_s3" : adapter);
+    char setmode[24];
+    std::snprintf(setmode, sizeof setmode, rows == 25 ? "SETMODE %X" : "SETMODE %X 1", mode);
+    screen_command(setmode);
+    return true;
+}
+
 void Run::dos_version(int major, int minor) {
     command("VER SET " + std::to_string(major) + " " + std::to_string(minor));
 }

@@ -42,6 +42,10 @@ public:
     void add_file(const std::string& name, const std::vector<uint8_t>& bytes, bool read_only = false);
     void add_folder(const std::string& name);
     void machine(const std::string& name);  // DOSBox's machine=, svga_s3 unless set
+    // The display the program starts on, as a scenario's display: names it:
+    // the machine for the adapter, then SETMODE for the mode and row count.
+    // False when DOSBox has no such display.
+    bool display(const std::string& adapter, uint8_t mode, uint8_t rows);
     void dos_version(int major, int minor);
     void keys(const std::vector<uint16_t>& words);        // typed before the program starts
     void keys_later(const std::vector<uint16_t>& words);  // typed once the program waits for keys
@@ -70,6 +74,9 @@ private:
     std::string stdin_device_, stdout_device_;
     bool read_only_files_ = false;
 };
+
+// Whether Run::display can stage that display.
+bool has_display(const std::string& adapter, uint8_t mode, uint8_t rows);
 
 // Where `make dos` left FILTMEND.COM and the tools.
 std::filesystem::path dos_build_dir();

@@ -1,6 +1,7 @@
 #include "tests/support/scenario.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,7 +55,17 @@ const std::map<std::string, uint16_t> named_keys = {
     {"<Del>", 0x5300},   {"<Ins>", 0x5200},   {"<Home>", 0x4700},      {"<End>", 0x4F00},
     {"<Left>", 0x4B00},  {"<Right>", 0x4D00}, {"<Up>", 0x4800},        {"<Down>", 0x5000},
     {"<Ctrl-C>", 0x2E03}, {"<Ctrl-Break>", 0x0000}, {"<F1>", 0x3B00},  {"<Space>", 0x3920},
+    {"<Ctrl-U>", 0x1615}, {"<Ctrl-T>", 0x1414}, {"<Ctrl-Left>", 0x7300}, {"<Ctrl-Right>", 0x7400},
 };
+
+// <HHHH>: any key word, in hexadecimal.
+bool hex_key(const std::string& w, uint16_t& word) {
+    if (w.size() != 6 || w.front() != '<' || w.back() != '>') return false;
+    for (size_t i = 1; i < 5; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(w[i]))) return false;
+    word = uint16_t(std::stoul(w.substr(1, 4), nullptr, 16));
+    return true;
+}
 
 uint16_t char_key(unsigned char c) {
     static const uint8_t letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
@@ -72,8 +83,11 @@ uint16_t char_key(unsigned char c) {
 
 void add_keys(std::vector<uint16_t>& keys, const std::string& line) {
     for (const std::string& w : words(line)) {
+        uint16_t word;
         if (auto it = named_keys.find(w); it != named_keys.end()) {
             keys.push_back(it->second);
+        } else if (hex_key(w, word)) {
+            keys.push_back(word);
         } else if (w.size() == 1) {
             keys.push_back(char_key(uint8_t(w[0])));
         } else {
@@ -191,6 +205,15 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             else if (key == "known-fault") s.known_fault = value;
             else if (key == "expect-critical")
                 s.critical = {uint16_t(std::stoul(w.at(0), nullptr, 16)), uint16_t(std::stoul(w.at(1), nullptr, 16))};
+            else if (key == "display") {
+                Display d;
+                d.adapter = w.at(0);
+                if (d.adapter != "mda" && d.adapter != "cga" && d.adapter != "ega" && d.adapter != "vga")
+                    throw std::runtime_error("unknown adapter " + d.adapter);
+                d.mode = uint8_t(std::stoul(w.at(1), nullptr, 16));
+                if (w.size() > 2) d.rows = uint8_t(std::stoul(w[2]));
+                s.display = d;
+            }
             else if (key == "exit") s.exit_code = std::stoi(value);
             else if (key == "screen") {
                 s.screen.emplace();

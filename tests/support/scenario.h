@@ -35,6 +35,14 @@ struct Step {
     std::vector<uint16_t> keys;   // press: BIOS key words
 };
 
+// The display the program starts on: an adapter, a BIOS video mode and
+// the row count of a text mode.
+struct Display {
+    std::string adapter = "vga";  // mda, cga, ega, vga
+    uint8_t mode = 3;
+    uint8_t rows = 25;
+};
+
 struct Scenario {
     std::string name;  // the file's name without .scn
     std::string title;
@@ -53,6 +61,7 @@ struct Scenario {
     std::optional<uint8_t> hold_at;  // INT 21h function held until a key comes
     std::vector<Step> steps;
     std::string known_fault;  // why the runners that name it skip it for now
+    std::optional<Display> display;
 
     int exit_code = 0;
     std::optional<std::vector<std::string>> screen;

@@ -51,9 +51,17 @@ void stage_keys(virt::Machine& m, const std::vector<uint16_t>& keys) {
     };
 }
 
+virt::Adapter adapter(const std::string& name) {
+    if (name == "mda") return virt::Adapter::mda;
+    if (name == "cga") return virt::Adapter::cga;
+    if (name == "ega") return virt::Adapter::ega;
+    return virt::Adapter::vga;
+}
+
 }  // namespace
 
 void stage(virt::Machine& m, const Scenario& s) {
+    if (s.display) m.set_display(adapter(s.display->adapter), s.display->mode, s.display->rows);
     m.dos_major = s.dos_major;
     m.dos_minor = s.dos_minor;
     for (const ScenarioFile& f : s.files) {

@@ -1,0 +1,146 @@
+// Plays generated scenarios on the modelled PC and on every emulated
+// machine that can stage them, and fails on every disagreement that the
+// table of known differences does not explain, and on every run that
+// breaks the oracle. Each failure prints its scenario, with the model's
+// outcome as expectations, ready to be kept in tests/scenarios.
+//
+//     differential [--from SEED] [--count N] [--jobs J] [--only model,dos,freedos] [--show SEED]
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/differential/compare.h"
+#include "tests/differential/generator.h"
+#include "tests/differential/keepable.h"
+
+using namespace differential;
+
+namespace {
+
+struct Options {
+    uint64_t from = 1, count = 100;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<Machine> machines = {Machine::dosbox, Machine::freedos};
+    bool show = false;
+};
+
+struct Tally {
+    std::mutex lock;
+    std::map<std::string, uint64_t> played;  // by machine
+    std::map<std::string, uint64_t> ends;    // how the dialogue ended, what became of the file
+    uint64_t scenarios = 0, failed = 0;
+};
+
+// Plays one seed; gives the report of what failed, empty when all agree.
+std::string play(uint64_t seed, const Options& opt, Tally& tally) {
+    const std::string text = generate_scenario(seed);
+    const test::Scenario s = test::parse_scenario("generated-" + std::to_string(seed), text);
+    const Dialogue dialogue = dialogue_of(s);
+    const Expected expected = expected_of(s, dialogue);
+    std::ostringstream report;
+    auto note = [&](const char* machine, const std::vector<Difference>& ds) {
+        for (const Difference& d : ds) report << "  " << machine << ": " << d.field << d.detail << "\n";
+    };
+
+    const Outcome model = play_model(s, false);
+    std::vector<std::string> played = {"model"};
+    if (!model.finished) report << "  model: " << model.failure << "\n";
+    note("model", oracle_breaches(s, expected, model));
+    for (Machine m : opt.machines) {
+        if (!s.runs_on(machine_name(m))) continue;
+        // A real kernel's ways (disk buffers, breaks) on the model for FreeDOS.
+        const Outcome reference = m == Machine::freedos ? play_model(s, true) : model;
+        const Outcome seen = m == Machine::dosbox ? play_dosbox(s) : play_freedos(s);
+        played.push_back(machine_name(m));
+        if (m == Machine::freedos) note("model with a kernel's ways", oracle_breaches(s, expected, reference));
+        note(machine_name(m), oracle_breaches(s, expected, seen));
+        note(machine_name(m), disagreements(s, m, reference, seen));
+    }
+    {
+        std::lock_guard<std::mutex> hold(tally.lock);
+        ++tally.scenarios;
+        for (const std::string& p : played) ++tally.played[p];
+        static const char* const ends[] = {"answered", "broke", "input ended", "keys ran out"};
+        ++tally.ends[ends[dialogue.end]];
+        if (expected.patch) ++tally.ends["patched"];
+    }
+    if (report.str().empty()) return "";
+    return "seed " + std::to_string(seed) + " disagrees:\n" + report.str() + "--- as a scenario:\n" +
+           keepable(text, s, model) + "---\n";
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--from") o.from = std::stoull(value());
+        else if (a == "--count") o.count = std::stoull(value());
+        else if (a == "--jobs") o.jobs = unsigned(std::stoul(value()));
+        else if (a == "--show") {
+            o.from = std::stoull(value());
+            o.show = true;
+        } else if (a == "--only") {
+            o.machines.clear();
+            std::string list = value();
+            for (Machine m : all_machines)
+                if (m != Machine::model && list.find(machine_name(m)) != std::string::npos) o.machines.push_back(m);
+        } else throw std::runtime_error("unknown option " + a);
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    try {
+        opt = parse(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "differential: " << e.what() << "\n";
+        return 2;
+    }
+    if (opt.show) {
+        std::cout << generate_scenario(opt.from);
+        return 0;
+    }
+    Tally tally;
+    std::atomic<uint64_t> next{0};
+    std::mutex print;
+    auto worker = [&] {
+        for (uint64_t i; (i = next++) < opt.count;) {
+            std::string failure;
+            try {
+                failure = play(opt.from + i, opt, tally);
+            } catch (const std::exception& e) {
+                failure = "seed " + std::to_string(opt.from + i) + ": " + e.what() + "\n";
+            }
+            if (failure.empty()) continue;
+            std::lock_guard<std::mutex> hold(print);
+            ++tally.failed;
+            std::cout << failure << std::flush;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned j = 0; j < opt.jobs; ++j) workers.emplace_back(worker);
+    for (std::thread& t : workers) t.join();
+
+    std::cout << "differential: seeds " << opt.from << " to " << opt.from + opt.count - 1 << ": " << tally.scenarios
+              << " scenarios played";
+    for (const auto& [machine, n] : tally.played) std::cout << ", " << n << " on " << machine;
+    std::cout << "; " << tally.failed << " disagree\n  dialogues:";
+    for (const auto& [end, n] : tally.ends) std::cout << " " << end << " " << n << ";";
+    std::cout << "\n";
+    return tally.failed ? 1 : 0;
+}

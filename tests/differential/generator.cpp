@@ -1,0 +1,256 @@
+#include "tests/differential/generator.h"
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "tests/differential/machines.h"
+#include "tests/differential/reference.h"
+#include "tests/support/scenario.h"
+
+namespace differential {
+
+namespace {
+
+// Key words of the whole key table.
+constexpr uint16_t enter = 0x1C0D, esc = 0x011B, backspace = 0x0E08, tab = 0x0F09, del = 0x5300, ins = 0x5200,
+                   home = 0x4700, end = 0x4F00, left = 0x4B00, right = 0x4D00, up = 0x4800, down = 0x5000,
+                   ctrl_c = 0x2E03, ctrl_break = 0x0000, f1 = 0x3B00, space = 0x3920, ctrl_u = 0x1615,
+                   ctrl_t = 0x1414, ctrl_left = 0x7300, ctrl_right = 0x7400;
+// Control characters and other words that the named keys do not cover:
+// Ctrl-A (kept), Ctrl-B, Ctrl-E, Ctrl-F, Ctrl-G, Ctrl-J, Ctrl-K, Ctrl-N,
+// Ctrl-R, Ctrl-End, PgUp, F11, grey Left and Right, a character FDh
+// (dropped), E9h, Alt-Y.
+const uint16_t odd_keys[] = {0x1E01, 0x3002, 0x1205, 0x2106, 0x2207, 0x240A, 0x250B, 0x310E, 0x1312, 0x7500,
+                             0x4900, 0x8500, 0x4BE0, 0x4DE0, 0x00FD, 0x00E9, 0x1500};
+
+// Answers that give Y or y, and answers near them that do not.
+const char* const accepted[] = {"Y", "y", "Y", "y", " Y ", "Y ", "  y", "\"Y\"", "\"Y", "\"y\"  ", "\tY"};
+const char* const near_misses[] = {"\" Y \"", "Y\"", "Y,N", "Y,", ",Y", "Yes", "yes", "N", "n", "", "YY",
+                                   "\"Y\",", "\"Y\"x", "Y N", "y.", "\"\"", " "};
+
+class Random {
+public:
+    explicit Random(uint64_t seed) : engine_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+    uint64_t below(uint64_t n) { return n ? engine_() % n : 0; }
+    std::string answer() { return percent(45) ? pick(accepted) : pick(near_misses); }
+    bool percent(int p) { return below(100) < uint64_t(p); }
+    template <class T, size_t N>
+    const T& pick(const T (&a)[N]) { return a[below(N)]; }
+    template <class T>
+    const T& pick(const std::vector<T>& v) { return v[below(v.size())]; }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+uint16_t char_word(char c) {
+    std::string keys = c == ' ' ? "<Space>" : std::string(1, c);
+    if (c == '\t') return tab;
+    return test::parse_scenario("k", "keys: " + keys).keys.at(0);
+}
+
+// A key drawn from the whole table, characters most often.
+uint16_t any_key(Random& r) {
+    static const uint16_t named[] = {enter, esc, backspace, tab, del, ins, home, end, left, right, up, down,
+                                     f1, space, ctrl_u, ctrl_t, ctrl_left, ctrl_right};
+    static const char chars[] = "YyNn \",.esxA1*";
+    switch (r.below(10)) {
+    case 0: case 1: return r.pick(named);
+    case 2: return r.pick(odd_keys);
+    default: return char_word(chars[r.below(sizeof chars - 1)]);
+    }
+}
+
+// A line of keys ending in Enter: an answer typed straight, typed with
+// edits, or keys at random.
+std::vector<uint16_t> keyboard_line(Random& r) {
+    std::vector<uint16_t> k;
+    auto type = [&](const std::string& s) {
+        for (char c : s) k.push_back(char_word(c));
+    };
+    std::string answer = r.answer();
+    switch (r.below(10)) {
+    case 0: case 1: case 2: case 3:  // straight
+        type(answer);
+        break;
+    case 4:  // a wrong start, rubbed out
+        type(r.percent(50) ? "N" : "x");
+        k.push_back(r.percent(70) ? backspace : r.percent(50) ? esc : ctrl_u);
+        type(answer);
+        break;
+    case 5:  // typed, then moved about and mended
+        type(answer);
+        for (int n = int(r.below(4)); n >= 0; --n)
+            k.push_back(r.pick({home, end, left, right, ctrl_left, ctrl_right, del, ins, backspace}));
+        if (r.percent(50)) k.push_back(char_word(r.percent(50) ? 'Y' : ' '));
+        break;
+    case 6:  // insert mode at the front
+        type(answer);
+        k.push_back(home);
+        k.push_back(ins);
+        type(r.percent(50) ? "Y" : " ");
+        if (r.percent(30)) k.push_back(del);
+        break;
+    case 7:  // blanks by Tab and Right, the key line shown and hidden
+        if (r.percent(50)) k.push_back(tab);
+        type(answer);
+        if (r.percent(50)) k.push_back(right);
+        k.push_back(ctrl_t);
+        if (r.percent(60)) k.push_back(ctrl_t);
+        break;
+    default:  // anything
+        for (int n = 1 + int(r.below(10)); n > 0; --n) k.push_back(any_key(r));
+        break;
+    }
+    k.push_back(enter);
+    return k;
+}
+
+// Redirected input: lines of answers, random bytes, every kind of line end.
+std::string input_bytes(Random& r) {
+    std::string s;
+    static const char* const line_ends[] = {"\r\n", "\r\n", "\r", "\n", "\n\r", "\r\r\n", ""};
+    for (int lines = 1 + int(r.below(3)); lines > 0; --lines) {
+        if (r.percent(12)) {
+            // A long line around 255 characters, an answer at its end.
+            size_t n = 240 + r.below(30);
+            for (size_t i = 0; i < n; ++i) s += r.percent(85) ? ' ' : char('a' + r.below(26));
+            s += r.answer();
+        } else if (r.percent(20)) {
+            for (int n = 1 + int(r.below(12)); n > 0; --n) s += char(r.below(256));
+        } else {
+            std::string a = r.answer();
+            if (r.percent(25)) a.insert(r.below(a.size() + 1), 1, char(r.pick({0x00, 0x08, 0x1B, 0x0B, 0x12, 0x1C, 0x1D,
+                                                                                0x05, 0x02, 0x06, 0xFE, 0x7F, 0xE9, 0x1A, 0x07, 0x09})));
+            s += a;
+        }
+        if (r.percent(4)) s += char(0x03);  // the Break
+        s += r.pick(line_ends);
+    }
+    return s;
+}
+
+std::string escaped(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = uint8_t(bytes[i]);
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\\') out += "\\\\";
+        else if (c < 0x20 || c > 0x7E || (c == ' ' && i + 1 == bytes.size())) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else out += char(c);
+    }
+    return out;
+}
+
+std::string key_text(uint16_t w) {
+    static const std::pair<uint16_t, const char*> named[] = {
+        {enter, "<Enter>"}, {esc, "<Esc>"}, {backspace, "<Backspace>"}, {tab, "<Tab>"}, {del, "<Del>"},
+        {ins, "<Ins>"}, {home, "<Home>"}, {end, "<End>"}, {left, "<Left>"}, {right, "<Right>"}, {up, "<Up>"},
+        {down, "<Down>"}, {ctrl_c, "<Ctrl-C>"}, {ctrl_break, "<Ctrl-Break>"}, {f1, "<F1>"}, {space, "<Space>"},
+        {ctrl_u, "<Ctrl-U>"}, {ctrl_t, "<Ctrl-T>"}, {ctrl_left, "<Ctrl-Left>"}, {ctrl_right, "<Ctrl-Right>"}};
+    for (const auto& [word, name] : named)
+        if (word == w) return name;
+    char c = char(w & 0xFF);
+    if (c > ' ' && c < 0x7F && char_word(c) == w) return std::string(1, c);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "<%04X>", w);
+    return buf;
+}
+
+std::string keys_line(const char* directive, const std::vector<uint16_t>& keys, size_t from, size_t to) {
+    std::string s;
+    for (size_t i = from; i < to; i += 20) {
+        s += directive;
+        for (size_t j = i; j < to && j < i + 20; ++j) s += " " + key_text(keys[j]);
+        s += "\n";
+    }
+    return s;
+}
+
+std::string target_file(Random& r) {
+    char line[96];
+    const int kind = int(r.below(100));
+    if (kind < 7) return "";                        // missing
+    if (kind < 12) return "folder: QBASIC.EXE\n";  // a folder in its place
+    static const uint32_t sizes[] = {0, 1000, 187503, 187504, 187508, 187509, 187519, 187520, 187521, 200000};
+    uint32_t size = r.percent(40) ? 194309 : r.percent(70) ? uint32_t(187500 + r.below(23)) : r.pick(sizes);
+    std::snprintf(line, sizeof line, "file: QBASIC.EXE %u%s\n", size, r.percent(12) ? " readonly" : "");
+    std::string s = line;
+    // The pattern, near misses, the patched bytes, or nothing but the fill.
+    static const char* const near_misses[] = {"2A2E747874", "2A2E545874", "2A2E545820", "2A2E2A0000", "2E2A545854",
+                                              "2A2C545854"};
+    if (r.percent(85)) {
+        uint32_t at = r.percent(90) ? 187504 : r.percent(50) ? 187503 : 187505;
+        std::snprintf(line, sizeof line, "put: QBASIC.EXE %u %s\n", at, r.percent(70) ? "2A2E545854" : r.pick(near_misses));
+        s += line;
+    }
+    if (r.percent(6)) s += r.percent(50) ? "fault: write-protect-at-write\n" : "fault: not-ready-at-write\n";
+    return s;
+}
+
+std::string display(Random& r) {
+    static const char* const displays[] = {"vga 1", "vga 3 50", "vga 7", "ega 3", "ega 3 43", "ega 1",
+                                           "cga 3", "cga 1", "mda 7"};
+    return r.percent(30) ? std::string("display: ") + r.pick(displays) + "\n" : "";
+}
+
+}  // namespace
+
+std::string generate_scenario(uint64_t seed) {
+    Random r(seed);
+    char title[64];
+    std::snprintf(title, sizeof title, "title: generated from seed %llu\n", static_cast<unsigned long long>(seed));
+    std::string setup = display(r) + target_file(r);
+
+    std::vector<uint16_t> keys;
+    const int input = int(r.below(100));
+    if (input < 25) {
+        setup += "stdin: " + escaped(input_bytes(r)) + "\n";
+    } else if (input < 27) {
+        setup += "stdin-device: NUL\n";
+    } else {
+        // Lines until one is taken or the keys run long; a break at times.
+        const bool paste = r.percent(4);
+        const size_t budget = paste ? 300 : 6 + r.below(24);
+        Dialogue d;
+        while (keys.size() < budget) {
+            if (paste) {
+                for (size_t n = 240 + r.below(25); n > 0; --n) keys.push_back(char_word(r.percent(90) ? ' ' : 'N'));
+                for (char c : std::string(r.answer())) keys.push_back(char_word(c));
+                keys.push_back(enter);
+            } else {
+                std::vector<uint16_t> line = keyboard_line(r);
+                keys.insert(keys.end(), line.begin(), line.end());
+            }
+            d = keyboard_dialogue(keys);
+            if (d.end != Dialogue::keys_ran_out) break;
+        }
+        if (r.percent(12)) keys.insert(keys.begin() + long(r.below(keys.size() + 1)), r.percent(50) ? ctrl_c : ctrl_break);
+        d = keyboard_dialogue(keys);
+        if (d.end == Dialogue::keys_ran_out) keys.insert(keys.end(), {char_word('N'), enter});
+        else keys.resize(d.keys_used);
+    }
+    if (r.percent(20)) setup += "stdout: redirected\n";
+
+    // At most 15 keys ahead, as a BIOS buffer holds; the rest as the program
+    // waits, then one key for a wait after a failure.
+    size_t ahead = keys.size() <= 15 && r.percent(85) ? keys.size() : std::min<size_t>(keys.size(), r.below(16));
+    if (keys.size() > 31) ahead = keys.size();  // a paste: the model alone plays it
+    static const uint16_t last_keys[] = {space, space, space, space, enter, char_word('x'), ctrl_c, ctrl_break};
+    std::vector<uint16_t> later(keys.begin() + long(ahead), keys.end());
+    later.push_back(r.pick(last_keys));
+    setup += keys_line("keys:", keys, 0, ahead) + keys_line("keys-later:", later, 0, later.size());
+
+    const test::Scenario s = test::parse_scenario("generated", setup);
+    std::string runners = "runners:";
+    for (Machine m : all_machines)
+        if (can_stage(m, s)) runners += std::string(" ") + machine_name(m);
+    return title + runners + "\n" + setup;
+}
+
+}  // namespace differential

@@ -1,0 +1,13 @@
+// A generated scenario written out as one of the suite, with what the
+// modelled PC did as its expectations.
+#pragma once
+
+#include <string>
+
+#include "tests/differential/machines.h"
+
+namespace differential {
+
+std::string keepable(const std::string& setup, const test::Scenario& s, const Outcome& model);
+
+}  // namespace differential

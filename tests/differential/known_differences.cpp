@@ -1,0 +1,54 @@
+#include "tests/differential/known_differences.h"
+
+#include <string>
+
+#include "tests/differential/reference.h"
+
+namespace differential {
+
+namespace {
+
+constexpr uint16_t ctrl_break_word = 0x0000;
+
+bool keyboard(const test::Scenario& s) { return !s.stdin_bytes && !s.stdin_device; }
+
+bool ctrl_break_at_head(const test::Scenario& s, const Outcome*, const Outcome*) {
+    return keyboard(s) && !s.keys.empty() && s.keys.front() == ctrl_break_word;
+}
+
+// CRITERR stays armed until the first write: the program's when it writes
+// the record, else SCRDUMP's dump of the screen afterwards.
+bool fault_without_the_write(const test::Scenario& s, const Outcome*, const Outcome*) {
+    if (s.faults.empty()) return false;
+    test::Scenario without = s;
+    without.faults.clear();
+    return !expected_of(without, dialogue_of(without)).patch;
+}
+
+}  // namespace
+
+const KnownDifference known_differences[] = {
+    {"DOSBox drops a Ctrl-Break typed ahead", Machine::dosbox, "staging",
+     "DOSBox's device-information call (4400h) on the console, which the program makes at its start, drops a "
+     "0000h key word at the head of the keyboard buffer; a real DOS leaves it there",
+     ctrl_break_at_head},
+    {"CRITERR needs the program's write", Machine::dosbox, "staging",
+     "the critical error is staged by a resident tool at the first write after it: when the program does not "
+     "write the record, the tool takes the screen dump's write instead",
+     fault_without_the_write},
+};
+const size_t known_difference_count = sizeof known_differences / sizeof known_differences[0];
+
+bool staging_excluded(Machine m, const test::Scenario& s) {
+    for (const KnownDifference& k : known_differences)
+        if (k.machine == m && std::string(k.field) == "staging" && k.applies(s, nullptr, nullptr)) return true;
+    return false;
+}
+
+bool masked(Machine m, const std::string& field, const test::Scenario& s, const Outcome& model, const Outcome& seen) {
+    for (const KnownDifference& k : known_differences)
+        if (k.machine == m && field == k.field && k.applies(s, &model, &seen)) return true;
+    return false;
+}
+
+}  // namespace differential

@@ -1,0 +1,153 @@
+#include "tests/differential/machines.h"
+
+#include <mutex>
+
+#include "platform/entry.h"
+#include "platform/virtual/machine.h"
+#include "tests/differential/known_differences.h"
+#include "tests/dos/dosbox_run.h"
+#include "tests/support/stage.h"
+
+namespace differential {
+
+namespace {
+
+constexpr const char* target = "QBASIC.EXE";
+constexpr size_t bios_buffer = 15;     // keys typed ahead
+constexpr size_t keylater_words = 16;  // what KEYLATER holds
+
+// The program keeps its state in globals: one model run at a time.
+std::mutex model_lock;
+
+bool faults_staged_by_criterr(const test::Scenario& s) {
+    for (const std::string& f : s.faults)
+        if (f != "write-protect-at-write" && f != "not-ready-at-write") return false;
+    return true;
+}
+
+bool dosbox_display(const test::Display& d) { return dosbox::has_display(d.adapter, d.mode, d.rows); }
+
+}  // namespace
+
+std::string Outcome::row(int r) const {
+    std::string s;
+    for (int c = 0; c < columns; ++c) {
+        size_t i = size_t((r - 1) * columns + c);
+        s += i < cells.size() ? char(cells[i] & 0xFF) : ' ';
+    }
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+const char* machine_name(Machine m) {
+    switch (m) {
+    case Machine::model: return "model";
+    case Machine::dosbox: return "dos";
+    case Machine::freedos: return "freedos";
+    }
+    return "?";
+}
+
+bool can_stage(Machine m, const test::Scenario& s) {
+    switch (m) {
+    case Machine::model:
+        return true;
+    case Machine::dosbox:
+        return s.keys.size() <= bios_buffer && s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) &&
+               s.kernel.empty() && (!s.display || dosbox_display(*s.display)) && !staging_excluded(m, s);
+    case Machine::freedos:
+        return false;  // the FreeDOS bench is not in this tree yet
+    }
+    return false;
+}
+
+Outcome play_model(const test::Scenario& s, bool kernel) {
+    std::lock_guard<std::mutex> hold(model_lock);
+    Outcome o;
+    virt::Machine m;
+    test::Scenario staged = s;
+    if (kernel) staged.kernel = {"buffers", "breaks"};
+    test::stage(m, staged);
+    const uint8_t mode_before = m.video_mode();
+    const uint16_t shape_before = m.cursor_shape();
+    const uint8_t break_before = m.break_flag;
+    try {
+        o.exit_code = m.run([] { program_entry(); });
+        o.finished = true;
+    } catch (const virt::KeyboardExhausted&) {
+        o.failure = "the program waits for a key that never comes";
+        return o;
+    }
+    o.mode = m.video_mode();
+    o.columns = m.columns();
+    o.rows = m.rows();
+    o.cursor_row = m.cursor_row() + 1;
+    o.cursor_col = m.cursor_col() + 1;
+    for (int r = 1; r <= o.rows; ++r)
+        for (int c = 1; c <= o.columns; ++c) o.cells.push_back(m.cell(r, c));
+    o.output = m.stdout_bytes;
+    if (m.disk.is_folder(target)) o.file_folder = true;
+    else if (auto b = test::file_bytes(m, target)) o.file = *b;
+    else o.file_absent = true;
+    bool vectors = true;
+    for (uint8_t v : {0x00, 0x04, 0x1B, 0x23, 0x24})
+        vectors = vectors && m.vector(v).segment == m.dos_vector(v).segment && m.vector(v).offset == m.dos_vector(v).offset;
+    o.vectors_back = vectors;
+    o.break_flag_back = m.break_flag == break_before && !(m.memory[0x471] & 0x80);
+    o.mode_back = m.video_mode() == mode_before;
+    o.cursor_shape_back = m.cursor_shape() == shape_before;
+    return o;
+}
+
+Outcome play_dosbox(const test::Scenario& s) {
+    Outcome o;
+    dosbox::Run run;
+    static const std::pair<const char*, const char*> faults[] = {
+        {"write-protect-at-write", "CRITERR 40 0"}, {"not-ready-at-write", "CRITERR 40 2"}};
+    for (const std::string& fault : s.faults)
+        for (const auto& [name, command] : faults)
+            if (fault == name) run.command(command);
+    for (const test::ScenarioFile& f : s.files) {
+        if (f.folder) run.add_folder(f.name);
+        else run.add_file(f.name, f.bytes(), f.read_only);
+    }
+    if (s.display) run.display(s.display->adapter, s.display->mode, s.display->rows);
+    run.dos_version(s.dos_major, s.dos_minor);
+    run.keys(s.keys);
+    run.keys_later(s.keys_later);
+    if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
+    if (s.stdout_redirected) run.redirect_standard_output();
+    if (s.stdin_device) run.standard_input_device(*s.stdin_device);
+    if (s.stdout_device) run.standard_output_device(*s.stdout_device);
+
+    const dosbox::Result r = run.run_program();
+    if (!r.finished || !r.screen || !r.screen_before) {
+        o.failure = (r.finished ? "no screen dump\n" : "DOSBox did not finish in time\n") + r.log;
+        return o;
+    }
+    o.finished = true;
+    o.exit_code = r.exit_code;
+    o.mode = r.screen->mode;
+    o.columns = r.screen->columns;
+    o.rows = r.screen->rows;
+    o.cursor_row = r.screen->cursor_row;
+    o.cursor_col = r.screen->cursor_col;
+    o.cells = r.screen->cells;
+    o.output = r.output;
+    if (auto b = run.file(target)) o.file = *b;
+    else if (run.exists(target)) o.file_folder = true;
+    else o.file_absent = true;
+    o.mode_back = r.screen->mode == r.screen_before->mode && r.screen->columns == r.screen_before->columns &&
+                  r.screen->rows == r.screen_before->rows;
+    o.cursor_shape_back = r.screen->cursor_start == r.screen_before->cursor_start &&
+                          r.screen->cursor_end == r.screen_before->cursor_end;
+    return o;
+}
+
+Outcome play_freedos(const test::Scenario&) {
+    Outcome o;
+    o.failure = "the FreeDOS bench is not in this tree";
+    return o;
+}
+
+}  // namespace differential
