@@ -35,21 +35,6 @@ std::string capture(const std::string& line, int& status) {
     return out;
 }
 
-// The master boot record: one active FAT16 partition (type 06h) over the
-// rest of the disk, its ends in cylinder, head, sector form and as LBA.
-std::vector<uint8_t> master_boot_record() {
-    std::vector<uint8_t> mbr(512, 0);
-    uint8_t* e = &mbr[446];
-    const uint32_t last_cylinder = cylinders - 1, size = disk_sectors - first_sector;
-    const uint8_t entry[16] = {0x80, 1, 1, 0, 0x06, uint8_t(heads - 1), uint8_t(sectors | (last_cylinder >> 8) << 6),
-                               uint8_t(last_cylinder), uint8_t(first_sector), uint8_t(first_sector >> 8), 0, 0,
-                               uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
-    std::copy(entry, entry + 16, e);
-    mbr[510] = 0x55;
-    mbr[511] = 0xAA;
-    return mbr;
-}
-
 }  // namespace
 
 std::string quoted(const std::string& s) {
@@ -77,11 +62,23 @@ DiskImage DiskImage::existing_floppy(const fs::path& file) { return DiskImage(fi
 DiskImage DiskImage::hard_disk(const fs::path& file) {
     {
         std::ofstream out(file, std::ios::binary);
-        std::vector<uint8_t> mbr = master_boot_record();
-        out.write(reinterpret_cast<const char*>(mbr.data()), std::streamsize(mbr.size()));
         if (!out) throw std::runtime_error("cannot write " + file.string());
     }
     fs::resize_file(file, uint64_t(disk_sectors) * 512);
+    // mpartition writes the partition table through a drive of its own
+    // configuration; mformat (whose own reading of a partition is off in
+    // this mtools) formats the partition at its offset.
+    const fs::path config = file.string() + ".mtoolsrc";
+    {
+        std::ofstream out(config);
+        out << "drive c: file=\"" << file.string() << "\" partition=1\n";
+    }
+    const std::string geometry = " -t " + std::to_string(cylinders) + " -h " + std::to_string(heads) + " -s " +
+                                 std::to_string(sectors);
+    const std::string with_config = "MTOOLSRC=" + quoted(config.string()) + " ";
+    shell(with_config + "mpartition -I" + geometry + " c:");
+    shell(with_config + "mpartition -c -a -T 6" + geometry + " c:");  // 06h: FAT16
+    fs::remove(config);
     DiskImage d(file, "@@" + std::to_string(first_sector * 512));
     shell("mformat -T " + std::to_string(disk_sectors - first_sector) + " -h " + std::to_string(heads) + " -s " +
           std::to_string(sectors) + " -H " + std::to_string(first_sector) + " -c 4 -v DATA -i " + d.image() + " ::");

@@ -58,7 +58,9 @@ std::string hex(unsigned v, int digits) {
 std::string watched(const freedos::DosState& s) {
     const uint8_t* w = s.watch;
     std::string out = "INT 24h calls: " + std::to_string(w[1]);
-    if (w[1]) out += " (first AX=" + hex(w[0x0A] | w[0x0B] << 8, 4) + " DI=" + hex(w[0x0C] | w[0x0D] << 8, 4) + ")";
+    if (w[1])
+        out += " (first AX=" + hex(w[0x0A] | w[0x0B] << 8, 4) + " DI=" + hex(w[0x0C] | w[0x0D] << 8, 4) +
+               " in INT 21h AH=" + hex(w[0x09], 2) + ", last in AH=" + hex(w[0x0E], 2) + ")";
     out += "; INT 21h calls met with a break pending: " + std::to_string(w[8]);
     if (w[8])
         out += " (first AH=" + hex(w[3], 2) + " AL=" + hex(w[2], 2) + " DL=" + hex(w[4], 2) + ", last AH=" + hex(w[6], 2) +

@@ -3,6 +3,8 @@
 //   F1h       how many critical errors (INT 24h) reached the program's
 //             handler (up to 255);
 //   FAh, FCh  AX and DI of the first of them, as the kernel passed them;
+//   F9h, FEh  AH of the INT 21h call that the first and the last of them
+//             came from;
 //   F2h-F4h   AL, AH and DL of the first INT 21h call that came in with a
 //             break pending (the BIOS break flag, 40:71h bit 7, or a
 //             Ctrl-C, 03h, at the head of the keyboard buffer);
@@ -15,8 +17,10 @@
 
 old_dos:        .long 0
 handler_24:     .long 0
+current:        .byte 0                     // AH of the latest INT 21h call
 
 dos:
+    movb    %ah, %cs:current
     pushw   %bx
     pushw   %ds
     movw    $0x40, %bx
@@ -61,10 +65,13 @@ critical:
     pushw   %ds
     movw    $0x40, %bx
     movw    %bx, %ds
+    movb    %cs:current, %bl
+    movb    %bl, 0xFE
     cmpb    $0, 0xF1
     jne     1f
     movw    %ax, 0xFA
     movw    %di, 0xFC
+    movb    %bl, 0xF9
 1:  cmpb    $0xFF, 0xF1
     je      2f
     incb    0xF1
