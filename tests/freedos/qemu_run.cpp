@@ -36,6 +36,9 @@ const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "CRITERR", "TRAPAT",
 constexpr uint32_t text_memory = 0xB8000;
 constexpr uint32_t keyboard_head = 0x41A;  // head, tail: words
 constexpr uint32_t pauseat_flag = 0x4F0;
+constexpr uint32_t latest_dos_call = 0x4FF;  // WATCH
+constexpr uint8_t key_wait_call = 0x0C;      // empties the buffer, then reads
+const std::string key_wait_text = "Hit any key to return to system";
 
 std::string hex_words(const std::vector<uint16_t>& words) {
     std::string s;
@@ -143,14 +146,34 @@ public:
             return b.size() == 1 && b[0] == 1;
         });
     }
+    bool in_key_wait() {
+        std::vector<uint8_t> b = m_.memory(latest_dos_call, 1);
+        return b.size() == 1 && b[0] == key_wait_call;
+    }
+    // The key wait empties the keyboard buffer before it reads: a key for it
+    // is pressed only once the program is inside that call.
     bool press(const std::vector<uint16_t>& words) {
         for (uint16_t w : words) {
             if (!wait_for("an empty keyboard buffer", [&] { return keyboard_empty(); })) return false;
+            if (screen_shows(key_wait_text) && !wait_for("the key wait", [&] { return in_key_wait(); })) return false;
             m_.command("sendkey " + key_name(w));
             log_ += "step: pressed " + key_name(w) + "\n";
+            last_key_ = w;
         }
         return true;
     }
+    // Should a key still be emptied away as the wait starts, the last one
+    // is pressed again while the program stays in the wait, the buffer
+    // empty, as KEYLATER does.
+    void press_again_at_key_wait() {
+        if (!last_key_ || repeats_ == 0 || Clock::now() < next_repeat_) return;
+        next_repeat_ = Clock::now() + std::chrono::seconds(1);
+        if (Clock::now() < first_repeat_ || !in_key_wait() || !keyboard_empty() || !screen_shows(key_wait_text)) return;
+        --repeats_;
+        m_.command("sendkey " + key_name(*last_key_));
+        log_ += "step: pressed " + key_name(*last_key_) + " again at the key wait\n";
+    }
+    void start_repeats() { first_repeat_ = next_repeat_ = Clock::now() + std::chrono::seconds(1); }
     bool picture(const fs::path& ppm) {
         m_.command("screendump " + ppm.string());
         return fs::exists(ppm);
@@ -159,6 +182,9 @@ public:
 private:
     Monitor& m_;
     std::string& log_;
+    std::optional<uint16_t> last_key_;
+    int repeats_ = 20;
+    Clock::time_point first_repeat_, next_repeat_;
 };
 
 const std::string terminate_question = "Terminate batch file";
@@ -338,8 +364,8 @@ Result Run::run_program() {
 
     Result r;
     Monitor monitor(socket);
+    StepPlayer player(monitor, r.log);
     {
-        StepPlayer player(monitor, r.log);
         for (const Step& step : steps_) {
             bool ok = true;
             switch (step.kind) {
@@ -360,6 +386,7 @@ Result Run::run_program() {
     const auto limit = Clock::now() + std::chrono::seconds(time_limit_seconds);
     auto next_look = Clock::now();
     size_t questions = 0;
+    player.start_repeats();
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         // A program ended by a break leaves the shell asking whether to stop
         // the batch file: the bench answers No, so that the batch records
@@ -372,6 +399,7 @@ Result Run::run_program() {
                 r.log += "step: answered N to the shell's \"Terminate batch file\"\n";
             }
             questions = std::max(questions, asked);
+            player.press_again_at_key_wait();
         }
         if (Clock::now() > limit) {
             r.log += "the screen at the time limit:\n" + screen_text(monitor);

@@ -10,7 +10,8 @@
 //             Ctrl-C, 03h, at the head of the keyboard buffer);
 //   F5h-F7h   the same of the last such call: a kernel that acts on the
 //             break ends the program inside it;
-//   F8h       how many such calls there were (up to 255).
+//   F8h       how many such calls there were (up to 255);
+//   FFh       AH of the latest INT 21h call (0Ch: the program's key wait).
 // It sees INT 24h by putting itself in front of the handler that the
 // program installs with function 2524h.
 #include "tool.inc"
@@ -25,6 +26,7 @@ dos:
     pushw   %ds
     movw    $0x40, %bx
     movw    %bx, %ds
+    movb    %ah, 0xFF
     testb   $0x80, 0x71
     jnz     1f
     movw    0x1A, %bx
