@@ -81,6 +81,13 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     // FreeDOS is a kernel with disk buffers and breaks: `kernel:` asks the
     // modelled PC for what it does anyway.
     freedos::Run run(disk(s), s.current_folder);
+    // QEMU's display is a VGA.
+    if (s.display) {
+        const test::Display& d = *s.display;
+        if (d.adapter != "vga" || !(d.rows == 25 || (d.rows == 50 && d.mode == 3)))
+            GTEST_SKIP() << "QEMU has a VGA only";
+        run.video_mode(d.mode, d.rows == 50);
+    }
     run.watch();
     if (s.hold_at) run.hold_at(*s.hold_at);
     for (const std::string& fault : s.faults) {

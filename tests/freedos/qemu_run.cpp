@@ -31,7 +31,7 @@ constexpr int step_limit_seconds = 20;
 constexpr int keys_later_ticks = 9;
 // QUIT can pass 0 to 127 through the debug-exit device.
 constexpr int highest_exit_code = 127;
-const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "CRITERR", "TRAPAT",
+const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CRITERR", "TRAPAT",
                              "QUIT", "STATE", "PAUSEAT", "WATCH"};
 constexpr uint32_t text_memory = 0xB8000;
 constexpr uint32_t keyboard_head = 0x41A;  // head, tail: words
@@ -297,6 +297,12 @@ void Run::hold_at(uint8_t function) {
 
 void Run::watch() { command("A:\\WATCH"); }
 
+void Run::video_mode(uint8_t mode, bool font_8x8) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, font_8x8 ? "A:\\SETMODE %X 1" : "A:\\SETMODE %X", mode);
+    screen_commands_.push_back(buf);
+}
+
 void Run::wait_screen(const std::string& text) { steps_.push_back({Step::wait_screen, text, {}}); }
 void Run::wait_held() { steps_.push_back({Step::wait_held, {}, {}}); }
 void Run::press(const std::vector<uint16_t>& words) { steps_.push_back({Step::press, {}, words}); }
@@ -309,6 +315,7 @@ std::string Run::batch() const {
     std::string s = "@ECHO OFF\nCLS\nBREAK ON\n";
     s += disk_ == Disk::hard_disk ? "C:\n" : "B:\n";
     if (!current_folder_.empty()) s += "CD \\" + current_folder_ + "\n";
+    for (const std::string& c : screen_commands_) s += c + "\n";
     s += "A:\\SCRDUMP A:\\BEFORE.DMP\nA:\\STATE A:\\BEFORE.STA\n";
     for (const std::string& c : commands_) s += c + "\n";
     s += program_;

@@ -67,6 +67,8 @@ public:
     void standard_output_device(const std::string& name);
     void program(const std::string& command);  // the batch line that starts it, A:\FILTMEND unless set
     void hold_at(uint8_t function);  // PAUSEAT: held there until a key is pressed
+    // QEMU's VGA in this BIOS video mode, with the 8x8 font for 50 rows.
+    void video_mode(uint8_t mode, bool font_8x8);
     void watch();                    // WATCH: breaks and critical errors seen
 
     // Steps played in order while the program runs.
@@ -95,7 +97,7 @@ private:
     Disk disk_;
     std::string current_folder_;
     std::optional<DiskImage> boot_, data_;
-    std::vector<std::string> commands_;
+    std::vector<std::string> screen_commands_, commands_;
     std::vector<Step> steps_;
     std::optional<std::string> stdin_;
     bool stdout_redirected_ = false;
