@@ -1,11 +1,17 @@
 // The display as found at start, made ready before the first change, and
 // given back at the end.
+#include "console/console.h"
+#include "console/display.h"
 #include "console/screen.h"
 #include "platform/services.h"
 
-ConsoleState console;
-
 namespace {
+
+Display found;
+
+// The cursor's last scan line: 0Ch on the monochrome adapter, 07h on the others.
+constexpr uint8_t mono_cursor_line = 0x0C;
+constexpr uint8_t colour_cursor_line = 0x07;
 
 bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
@@ -16,144 +22,106 @@ uint8_t text_mode_for(uint8_t mode, uint8_t columns) {
 }
 
 uint8_t screen_rows() {
-    if (!console.ega_or_vga) return 25;
+    if (!found.ega_or_vga) return 25;
     uint8_t rows = bios_font_rows();
     if (rows == 26 || rows == 44) --rows;  // the IBM EGA answers the row count, not the last row
     return rows ? rows : 25;
 }
 
-bool redirected(DosResult info) {
-    if (!info.ok()) return false;
-    bool device = info.value & device_info_is_device;
-    bool console_device = info.value & (device_info_console_in | device_info_console_out);
-    return !device || !console_device;
-}
-
-// A read from NUL gives a byte of 0 every time, never the end.
-bool null_device(DosResult info) {
-    return info.ok() && (info.value & device_info_is_device) && (info.value & device_info_null);
-}
-
-// After a mode switch the console takes the width and the rows of the mode
-// now set, whatever the start mode had.
-void take_screen_size(uint8_t columns, uint8_t rows) {
-    ConsoleState& c = console;
-    c.text_width = columns;
-    c.rows = rows;
-    c.window_bottom = uint8_t(rows - 1);
-    c.key_line_row = rows;
-}
-
 void load_palette_if_any() {
-    if (console.ega_or_vga) bios_load_default_palette();
+    if (found.ega_or_vga) bios_load_default_palette();
 }
+
+uint8_t cursor_line() { return found.monochrome ? mono_cursor_line : colour_cursor_line; }
 
 }  // namespace
 
-void console_reset() { console = ConsoleState{}; }
+const Display& display() { return found; }
+
+void console_reset() {
+    found = Display{};
+    screen_reset();
+    routing_reset();
+}
 
 void console_start() {
-    ConsoleState& c = console;
+    Display& d = found;
     VideoMode vm = bios_get_mode();
-    uint8_t display = bios_display_code();
+    uint8_t display_code = bios_display_code();
     bool mono_ega = false;
-    c.ega_or_vga = display ? display >= 4 && display != 0xFF : bios_ega_present(mono_ega);
-    c.monochrome = vm.mode == 7;
-    c.screen_segment = c.monochrome ? 0xB000 : 0xB800;
-    c.start_mode = vm.mode;
-    c.start_columns = vm.columns;
-    c.start_page = vm.page;
-    c.start_rows = screen_rows();
+    d.ega_or_vga = display_code ? display_code >= 4 && display_code != 0xFF : bios_ega_present(mono_ega);
+    d.monochrome = vm.mode == 7;
+    d.segment = d.monochrome ? 0xB000 : 0xB800;
+    d.start_mode = vm.mode;
+    d.start_columns = vm.columns;
+    d.start_page = vm.page;
+    d.start_rows = screen_rows();
 
-    c.mode_pending = !is_text_mode(vm.mode) || (vm.columns != 40 && vm.columns != 80) ||
-                     (c.start_rows != 25 && c.start_rows != 43 && c.start_rows != 50);
-    if (c.mode_pending) {
-        c.text_mode = text_mode_for(vm.mode, vm.columns);
-        take_screen_size(c.text_mode == 1 ? 40 : 80, 25);
+    d.mode_pending = !is_text_mode(vm.mode) || (vm.columns != 40 && vm.columns != 80) ||
+                     (d.start_rows != 25 && d.start_rows != 43 && d.start_rows != 50);
+    if (d.mode_pending) {
+        d.text_mode = text_mode_for(vm.mode, vm.columns);
+        screen_take_size(d.text_mode == 1 ? 40 : 80, 25);
     } else {
-        take_screen_size(vm.columns, c.start_rows);
+        screen_take_size(vm.columns, d.start_rows);
     }
-    c.window_top = 1;
-    c.key_line_on = false;
-    c.text_attribute = 0x07;
-    c.fill_attribute = 0x07;
-    c.redirected_column = 1;
-    c.edit_state = EditState::none;
-    c.page_offset = uint16_t(vm.page * bios_page_size());
+    d.page_offset = uint16_t(vm.page * bios_page_size());
 
     CursorInfo cursor = bios_get_cursor(vm.page);
-    uint8_t normal_line = c.monochrome ? 0x0C : 0x07;
     if (cursor.start_line > cursor.end_line) {
-        cursor.start_line = normal_line;
-        cursor.end_line = normal_line;
+        cursor.start_line = cursor_line();
+        cursor.end_line = cursor_line();
     }
-    c.start_shape_start = cursor.start_line;
-    c.start_shape_end = cursor.end_line;
-    c.shape_set = uint16_t(cursor.start_line << 8 | cursor.end_line);
+    d.start_shape_start = cursor.start_line;
+    d.start_shape_end = cursor.end_line;
+    d.shape_set = uint16_t(cursor.start_line << 8 | cursor.end_line);
 
-    c.cursor_row = 1;
-    c.cursor_col = 1;
-    if (!c.mode_pending) {
-        c.cursor_row = uint8_t(cursor.row + 1);
-        c.cursor_col = uint8_t(cursor.column + 1);
-        if (c.cursor_col > c.text_width) c.cursor_col = c.text_width;
-        if (c.cursor_row >= c.key_line_row) {
-            c.cursor_row = uint8_t(c.key_line_row - 1);
-            c.scroll_pending = true;
-        }
-    }
+    if (d.mode_pending) screen_start(1, 1);
+    else screen_start(uint8_t(cursor.row + 1), uint8_t(cursor.column + 1));
 
-    c.stdout_redirected = redirected(dos_device_info(1));
-    DosResult input = dos_device_info(0);
-    c.stdin_redirected = redirected(input);
-    c.stdin_null = null_device(input);
+    routing_start();
 }
 
 void prepare_screen() {
-    ConsoleState& c = console;
-    if (c.screen_ready) return;
-    c.screen_ready = true;
-    if (c.mode_pending) {
-        bios_set_mode(c.text_mode);
-        take_screen_size(bios_get_mode().columns, screen_rows());
-        bios_select_page(c.start_page);
-        c.page_offset = uint16_t(c.start_page * bios_page_size());
-        c.shape_set = 0xFFFF;  // the mode change set a shape of its own
+    Display& d = found;
+    if (d.screen_ready) return;
+    d.screen_ready = true;
+    if (d.mode_pending) {
+        bios_set_mode(d.text_mode);
+        screen_take_size(bios_get_mode().columns, screen_rows());
+        bios_select_page(d.start_page);
+        d.page_offset = uint16_t(d.start_page * bios_page_size());
+        d.shape_set = 0xFFFF;  // the mode change set a shape of its own
     }
-    if (c.scroll_pending) {
-        c.scroll_pending = false;
-        bios_scroll_up(1, c.fill_attribute,
-                       {uint8_t(c.window_top - 1), 0, uint8_t(c.window_bottom - 1), uint8_t(c.text_width - 1)});
-    }
+    screen_scroll_if_pending();
     load_palette_if_any();
 }
 
 void console_end() {
-    ConsoleState& c = console;
+    const Display& d = found;
+    if (!d.screen_ready) return;
     VideoMode now = bios_get_mode();
-    if (now.mode != c.start_mode || now.columns != c.start_columns || screen_rows() != c.start_rows)
-        bios_set_mode(c.start_mode);
+    if (now.mode != d.start_mode || now.columns != d.start_columns || screen_rows() != d.start_rows)
+        bios_set_mode(d.start_mode);
     load_palette_if_any();
-    bios_set_cursor(c.start_page, uint8_t(c.cursor_row - 1), uint8_t(c.cursor_col - 1));
-    bios_select_page(c.start_page);
-    if (c.key_line_on) toggle_key_line();
-    bios_set_cursor_shape(c.start_shape_start, c.start_shape_end);
+    screen_put_bios_cursor();
+    bios_select_page(d.start_page);
+    screen_key_line_off();
+    bios_set_cursor_shape(d.start_shape_start, d.start_shape_end);
 }
 
 namespace {
 
-uint16_t shape_for(CursorShape shape) {
-    uint8_t end = console.monochrome ? 0x0C : 0x07;
-    uint8_t start = shape == CursorShape::insert ? 0x04 : end;
-    return uint16_t(start << 8 | end);
-}
+// The insert cursor covers the lower half of the cell.
+constexpr uint8_t insert_cursor_start = 0x04;
+// A start line with bit 5 set hides the cursor.
+constexpr uint8_t hidden_cursor_start = 0x27;
 
 void place_cursor(uint16_t shape) {
-    ConsoleState& c = console;
-    bios_set_cursor(c.start_page, uint8_t(c.cursor_row - 1), uint8_t(c.cursor_col - 1));
-    if (shape != c.shape_set) {
+    screen_put_bios_cursor();
+    if (shape != found.shape_set) {
         bios_set_cursor_shape(uint8_t(shape >> 8), uint8_t(shape));
-        c.shape_set = shape;
+        found.shape_set = shape;
     }
 }
 
@@ -161,10 +129,11 @@ void place_cursor(uint16_t shape) {
 
 void show_cursor(CursorShape shape) {
     prepare_screen();
-    place_cursor(shape_for(shape));
+    uint8_t start = shape == CursorShape::insert ? insert_cursor_start : cursor_line();
+    place_cursor(uint16_t(start << 8 | cursor_line()));
 }
 
 void hide_cursor() {
     prepare_screen();
-    place_cursor(uint16_t(0x2700 | (console.monochrome ? 0x0C : 0x07)));
+    place_cursor(uint16_t(hidden_cursor_start << 8 | cursor_line()));
 }

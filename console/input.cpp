@@ -1,11 +1,12 @@
 // The prompted input: prompt, line, items, and the redo until a line fits.
 #include "console/input.h"
 
+#include "console/console.h"
 #include "console/line_editor.h"
 #include "console/parse_item.h"
 #include "console/screen.h"
-#include "runtime/run_error.h"
-#include "runtime/string_space.h"
+#include "base/run_error.h"
+#include "base/string_space.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr uint16_t line_refused = 0xFFFF;  // not a run-time error number
 // ends too, unless standard input is redirected and nothing was echoed.
 void end_line() {
     write_char(0x0D);
-    if (console.stdout_redirected && !console.stdin_redirected) new_line();
+    if (stdout_redirected() && !stdin_redirected()) new_line();
 }
 
 void write_message(uint16_t number) {

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "runtime/text.h"
+#include "base/text.h"
 
 constexpr uint8_t prompt_no_question_mark = 0x01;
 constexpr uint8_t prompt_keep_line = 0x02;

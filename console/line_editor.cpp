@@ -1,9 +1,9 @@
 #include "console/line_editor.h"
 
+#include "base/run_error.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "platform/services.h"
-#include "runtime/run_error.h"
-#include "runtime/program.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void move_to(LineEditor& e, uint16_t to) {
 // A cursor waiting after the last column of a full row would show there;
 // writing the cell under it and stepping back puts it at column 1 below.
 void settle(const LineEditor& e) {
-    if (console.cursor_col <= console.text_width) return;
+    if (cursor_col() <= text_width()) return;
     write_char(e.cursor_index < e.line_length ? e.line_text[e.cursor_index] : ' ');
     cursor_back();
 }
@@ -164,26 +164,17 @@ uint16_t word_right(const LineEditor& e) {
 
 constexpr uint16_t ctrl_break_word = 0x0000;
 
+// Where a Break goes: the program frame's Break stop.
+void (*break_stop)();
+
 // The line being read, for a break that DOS reports while it waits for
 // redirected input: that acts as the Break command does.
 LineEditor* reading;
 
-void break_reported() {
-    hide_cursor();
-    LineEditor& editor = *reading;
-    reading = nullptr;
-    editor.put_batch();
-    editor.leave();
-    break_stop();
-}
-
-void stop_reading() {
-    set_break_action(nullptr);
-    reading = nullptr;
-}
+void stop_reading() { reading = nullptr; }
 
 bool next_keystroke(bool enhanced, Keystroke& key) {
-    if (!console.stdin_redirected) {
+    if (!stdin_redirected()) {
         uint16_t word = bios_read_key(enhanced);
         // Ctrl-Break is taken here; a kernel that saw the BIOS's flag still
         // set would act on it a second time in the next DOS call.
@@ -191,7 +182,7 @@ bool next_keystroke(bool enhanced, Keystroke& key) {
         key = keyboard_keystroke(word);
         return true;
     }
-    if (console.stdin_null) return false;
+    if (stdin_null()) return false;
     uint8_t byte;
     DosResult read = dos_read(0, &byte, 1);
     if (!read.ok() || read.value == 0) return false;
@@ -225,7 +216,7 @@ void LineEditor::begin() {
     insert_mode = false;
     batch_length = 0;
     shown_index = 0;
-    console.edit_state = EditState::echo;
+    set_edit_state(EditState::echo);
     settle(*this);
 }
 
@@ -338,25 +329,24 @@ void LineEditor::accept() {
         shown_index = line_length;
     }
     cursor_index = line_length;
-    console.edit_state = EditState::copy;
-    if (console.stdout_redirected) write_text(text());
-    console.edit_state = EditState::none;
+    set_edit_state(EditState::copy);
+    if (stdout_redirected()) write_text(text());
+    set_edit_state(EditState::none);
 }
 
 void LineEditor::leave() {
     cursor_index = line_length;
     move_to(*this, line_length);
     settle(*this);
-    console.edit_state = EditState::none;
+    set_edit_state(EditState::none);
 }
 
 void read_line(LineEditor& editor) {
     editor.begin();
     bool enhanced = bios_enhanced_keyboard();
     reading = &editor;
-    set_break_action(break_reported);
     for (;;) {
-        if (!console.stdin_redirected && !key_waiting(enhanced)) editor.put_batch();
+        if (!stdin_redirected() && !key_waiting(enhanced)) editor.put_batch();
         show_cursor(editor.insert_mode ? CursorShape::insert : CursorShape::normal);
         Keystroke key;
         bool got = next_keystroke(enhanced, key);
@@ -378,6 +368,23 @@ void read_line(LineEditor& editor) {
             stop_reading();
             editor.leave();
             break_stop();
+            __builtin_unreachable();
         }
     }
+}
+
+void set_break_stop(void (*stop)()) { break_stop = stop; }
+
+// A break that DOS reports runs the Break stop only while a line is read;
+// elsewhere DOS carries on with its call.
+bool pc::break_wanted() { return reading != nullptr; }
+
+void pc::take_break() {
+    LineEditor& editor = *reading;
+    reading = nullptr;
+    hide_cursor();
+    editor.put_batch();
+    editor.leave();
+    break_stop();
+    __builtin_unreachable();
 }

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "runtime/text.h"
+#include "base/text.h"
 
 constexpr uint16_t line_capacity = 255;
 constexpr uint8_t batch_capacity = 16;
@@ -70,6 +70,9 @@ struct LineEditor {
     TextView text() const { return {line_text, line_length}; }
 };
 
-// Reads one line until it is accepted. A Break goes to break_stop, the end
-// of redirected standard input raises 62; neither returns.
+// Reads one line until it is accepted. A Break goes to the Break stop, the
+// end of redirected standard input raises 62; neither returns.
 void read_line(LineEditor& editor);
+
+// The Break stop, set by the program frame at start; it never returns.
+void set_break_stop(void (*stop)());

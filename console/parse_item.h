@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "runtime/text.h"
+#include "base/text.h"
 
 struct TextItem {
     uint16_t start;   // the item's first byte in the line

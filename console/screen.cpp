@@ -1,42 +1,60 @@
 // Writing text: the routing between screen and redirected standard output,
 // the screen cells, new lines, the key line.
 #include "console/screen.h"
+
+#include "console/console.h"
+#include "console/display.h"
 #include "platform/services.h"
 
 namespace {
 
+// The cursor and the text window: the screen's own.
+struct ScreenState {
+    uint8_t cursor_row, cursor_col;  // from 1; cursor_col text_width + 1 marks a full row
+    uint8_t text_width;
+    uint8_t window_top, window_bottom;
+    uint8_t key_line_row;
+    bool key_line_on;
+    uint8_t text_attribute, fill_attribute;
+    uint8_t redirected_column;
+    bool scroll_pending;
+    bool drawing_key_labels;
+};
+ScreenState screen;
+
 enum class Destination : uint8_t { screen, standard_output, nowhere };
 
 Destination route() {
-    const ConsoleState& c = console;
-    if (!c.stdout_redirected) return Destination::screen;
-    if (c.drawing_key_labels && c.edit_state != EditState::echo) return Destination::nowhere;
-    switch (c.edit_state) {
+    if (!stdout_redirected()) return Destination::screen;
+    EditState state = edit_state();
+    if (screen.drawing_key_labels && state != EditState::echo) return Destination::nowhere;
+    switch (state) {
     case EditState::none:
     case EditState::copy:
         return Destination::standard_output;
     case EditState::echo:
         break;
     }
-    return c.stdin_redirected ? Destination::nowhere : Destination::screen;
+    return stdin_redirected() ? Destination::nowhere : Destination::screen;
 }
 
 Window text_window() {
-    const ConsoleState& c = console;
+    const ScreenState& c = screen;
     return {uint8_t(c.window_top - 1), 0, uint8_t(c.window_bottom - 1), uint8_t(c.text_width - 1)};
 }
 
 // The hidden cursor is not placed after each write; its position is kept in
 // the BIOS data area so DOS output continues where the console stopped.
 void follow_cursor() {
-    bios_store_cursor(console.start_page, uint8_t(console.cursor_row - 1), uint8_t(console.cursor_col - 1));
+    bios_store_cursor(display().start_page, uint8_t(screen.cursor_row - 1), uint8_t(screen.cursor_col - 1));
 }
 
 void put_cell(uint8_t ch) {
-    ConsoleState& c = console;
+    ScreenState& c = screen;
+    const Display& d = display();
     if (c.cursor_col > c.text_width) new_line();
     uint16_t cell = uint16_t((c.cursor_row - 1) * c.text_width + (c.cursor_col - 1));
-    pc::far_store16(c.screen_segment, uint16_t(c.page_offset + 2 * cell),
+    pc::far_store16(d.segment, uint16_t(d.page_offset + 2 * cell),
                     uint16_t(c.text_attribute << 8 | ch));
     ++c.cursor_col;
     follow_cursor();
@@ -46,16 +64,16 @@ void write_to_standard_output(uint8_t ch) {
     static const uint8_t crlf[2] = {0x0D, 0x0A};
     if (ch == 0x0D) {
         dos_write(1, crlf, 2);
-        console.redirected_column = 1;
+        screen.redirected_column = 1;
         return;
     }
     dos_write(1, &ch, 1);
-    ++console.redirected_column;
+    ++screen.redirected_column;
 }
 
 void write_to_screen(uint8_t ch) {
     prepare_screen();
-    if (ch == 0x0D && console.edit_state == EditState::none) {
+    if (ch == 0x0D && edit_state() == EditState::none) {
         new_line();
         return;
     }
@@ -63,12 +81,12 @@ void write_to_screen(uint8_t ch) {
 }
 
 void put_cursor_at(uint8_t row, uint8_t col) {
-    console.cursor_row = row;
-    console.cursor_col = col;
+    screen.cursor_row = row;
+    screen.cursor_col = col;
 }
 
 void draw_key_labels() {
-    ConsoleState& c = console;
+    ScreenState& c = screen;
     uint8_t row = c.cursor_row, col = c.cursor_col;
     put_cursor_at(c.key_line_row, 1);
     c.drawing_key_labels = true;
@@ -87,14 +105,15 @@ void draw_key_labels() {
 }
 
 void refresh_key_line() {
-    ConsoleState& c = console;
+    ScreenState& c = screen;
     if (c.key_line_on) {
         draw_key_labels();
         return;
     }
-    bios_set_cursor(c.start_page, uint8_t(c.key_line_row - 1), 0);
-    bios_write_char_attr(' ', c.start_page, c.fill_attribute, c.text_width);
-    bios_set_cursor(c.start_page, uint8_t(c.cursor_row - 1), uint8_t(c.cursor_col - 1));
+    uint8_t page = display().start_page;
+    bios_set_cursor(page, uint8_t(c.key_line_row - 1), 0);
+    bios_write_char_attr(' ', page, c.fill_attribute, c.text_width);
+    bios_set_cursor(page, uint8_t(c.cursor_row - 1), uint8_t(c.cursor_col - 1));
 }
 
 }  // namespace
@@ -117,7 +136,7 @@ void write_text(TextView text) {
 }
 
 void print_line(TextView text) {
-    const ConsoleState& c = console;
+    const ScreenState& c = screen;
     bool to_file = route() == Destination::standard_output;
     int column = to_file ? c.redirected_column : c.cursor_col;
     int left = c.text_width - column + 1;
@@ -127,7 +146,7 @@ void print_line(TextView text) {
 }
 
 void new_line() {
-    ConsoleState& c = console;
+    ScreenState& c = screen;
     prepare_screen();
     c.cursor_col = 1;
     if (c.cursor_row == c.key_line_row) c.cursor_row = c.window_bottom;
@@ -141,7 +160,7 @@ void new_line() {
 }
 
 void clear_screen() {
-    ConsoleState& c = console;
+    ScreenState& c = screen;
     prepare_screen();
     bios_scroll_up(0, c.fill_attribute, text_window());
     refresh_key_line();
@@ -150,8 +169,8 @@ void clear_screen() {
 }
 
 void cursor_back() {
-    ConsoleState& c = console;
-    if (c.stdin_redirected && c.stdout_redirected) return;
+    ScreenState& c = screen;
+    if (stdin_redirected() && stdout_redirected()) return;
     if (c.cursor_col > 1) {
         --c.cursor_col;
     } else {
@@ -165,21 +184,69 @@ void beep() { dos_direct_output(0x07); }
 
 void toggle_key_line() {
     prepare_screen();
-    console.key_line_on = !console.key_line_on;
+    screen.key_line_on = !screen.key_line_on;
     refresh_key_line();
 }
 
 void note_dos_output() {
-    ConsoleState& c = console;
-    if (c.stdout_redirected) return;
-    CursorInfo at = bios_get_cursor(c.start_page);
+    ScreenState& c = screen;
+    if (stdout_redirected()) return;
+    CursorInfo at = bios_get_cursor(display().start_page);
     c.cursor_row = uint8_t(at.row + 1);
     c.cursor_col = uint8_t(at.column + 1);
 }
 
 void note_dos_new_line() {
-    ConsoleState& c = console;
+    ScreenState& c = screen;
     c.cursor_col = 1;
     if (c.cursor_row == c.key_line_row) c.cursor_row = c.window_bottom;
     if (c.cursor_row != c.window_bottom) ++c.cursor_row;
+}
+
+uint8_t cursor_row() { return screen.cursor_row; }
+uint8_t cursor_col() { return screen.cursor_col; }
+uint8_t text_width() { return screen.text_width; }
+uint8_t key_line_row() { return screen.key_line_row; }
+
+// ---- For the display ----
+
+void screen_reset() { screen = ScreenState{}; }
+
+// After a mode switch the screen takes the width and the rows of the mode
+// now set, whatever the start mode had.
+void screen_take_size(uint8_t columns, uint8_t rows) {
+    ScreenState& c = screen;
+    c.text_width = columns;
+    c.window_bottom = uint8_t(rows - 1);
+    c.key_line_row = rows;
+}
+
+void screen_start(uint8_t row, uint8_t col) {
+    ScreenState& c = screen;
+    c.window_top = 1;
+    c.key_line_on = false;
+    c.text_attribute = 0x07;
+    c.fill_attribute = 0x07;
+    c.redirected_column = 1;
+    c.cursor_row = row;
+    c.cursor_col = col;
+    if (c.cursor_col > c.text_width) c.cursor_col = c.text_width;
+    if (c.cursor_row >= c.key_line_row) {
+        c.cursor_row = uint8_t(c.key_line_row - 1);
+        c.scroll_pending = true;
+    }
+}
+
+void screen_scroll_if_pending() {
+    if (!screen.scroll_pending) return;
+    screen.scroll_pending = false;
+    bios_scroll_up(1, screen.fill_attribute, text_window());
+}
+
+void screen_put_bios_cursor() {
+    bios_set_cursor(display().start_page, uint8_t(screen.cursor_row - 1), uint8_t(screen.cursor_col - 1));
+}
+
+void screen_key_line_off() {
+    if (screen.key_line_on) toggle_key_line();
 }

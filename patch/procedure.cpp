@@ -5,7 +5,7 @@
 #include "console/input.h"
 #include "console/screen.h"
 #include "patch/record_file.h"
-#include "runtime/run_error.h"
+#include "base/run_error.h"
 
 namespace {
 

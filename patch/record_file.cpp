@@ -6,8 +6,8 @@
 #include "platform/dos_errors.h"
 #include "platform/services.h"
 #include "runtime/program.h"
-#include "runtime/run_error.h"
-#include "runtime/string_space.h"
+#include "base/run_error.h"
+#include "base/string_space.h"
 
 namespace {
 

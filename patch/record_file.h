@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "runtime/text.h"
+#include "base/text.h"
 
 // A text variable bound to a place in a file's record buffer. It names its
 // file and offset, not an address, so it holds wherever the buffer moves.

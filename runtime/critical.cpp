@@ -1,14 +1,14 @@
-// The handlers behind the machine's trap stubs: the critical-error handler,
-// the break that DOS reports, and the divide-error and overflow traps.
+// The handlers behind the machine's trap stubs: the critical-error handler
+// and the divide-error and overflow traps. (A break that DOS reports is the
+// line editor's.)
+#include "base/run_error.h"
 #include "platform/pc.h"
 #include "platform/services.h"
 #include "runtime/program.h"
-#include "runtime/run_error.h"
 
 namespace {
 
 bool resetting_disks;
-void (*break_action)();
 
 struct CriticalVerdict {
     uint8_t code;
@@ -67,17 +67,6 @@ void pc::critical_error(const CriticalError& error) {
     }
     call_release_hook();
     raise_run_error(sharing ? uint8_t(error_permission_denied) : run_error_for(error.code, disk));
-}
-
-void set_break_action(void (*action)()) { break_action = action; }
-
-bool pc::break_wanted() { return break_action != nullptr; }
-
-void pc::take_break() {
-    void (*action)() = break_action;
-    break_action = nullptr;
-    action();
-    __builtin_unreachable();
 }
 
 void pc::processor_trap(Trap trap) {

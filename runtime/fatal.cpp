@@ -1,15 +1,12 @@
-// Raising an error, the fatal report, the key wait and the Break stop. All
+// The fatal end, its report, the key wait and the Break stop. All
 // of their output goes through DOS direct console output, one character a
 // call, so it reaches standard output whether or not that is redirected.
-#include "console/screen.h"
+#include "base/run_error.h"
+#include "console/console.h"
 #include "platform/services.h"
 #include "runtime/program.h"
-#include "runtime/run_error.h"
 
 namespace {
-
-ErrorTrap* installed_trap;
-uint16_t site;
 
 constexpr char module_name[] = "FILTMEND";
 
@@ -52,17 +49,7 @@ void pause() {
 
 }  // namespace
 
-void install_error_trap(ErrorTrap& trap) { installed_trap = &trap; }
-void empty_error_trap() { installed_trap = nullptr; }
-
-void set_call_site(uint16_t offset) { site = offset; }
-uint16_t call_site() { return site; }
-
-void raise_run_error(uint16_t number) {
-    if (ErrorTrap* trap = installed_trap) {
-        trap->error = number;
-        __builtin_longjmp(trap->jump, 1);
-    }
+void fatal_end(uint16_t number) {
     set_current_error(number);
     report_fatal(number);
     leave_program();
@@ -80,13 +67,13 @@ void report_fatal(uint16_t number) {
         dos_write_message(message_at_address);
         dos_write_hex4(pc::load_segment());
         say(':');
-        dos_write_hex4(site);
+        dos_write_hex4(call_site());
     }
     dos_new_line();
 }
 
 void key_wait() {
-    if (console.stdin_redirected || console.stdout_redirected) return;
+    if (stdin_redirected() || stdout_redirected()) return;
     dos_new_line();
     dos_write_message(message_hit_any_key);
     pause();
@@ -100,7 +87,7 @@ void key_wait() {
 void break_stop() {
     // DOSBox's 0Ch never returns while standard input is redirected; the
     // BIOS buffer is what a Break leaves keys in anyway.
-    if (console.stdin_redirected) bios_flush_keys();
+    if (stdin_redirected()) bios_flush_keys();
     else dos_flush_keyboard();
     set_current_error(message_break);
     dos_write_message(message_break);

@@ -1,9 +1,10 @@
 #include "runtime/program.h"
 
-#include "console/screen.h"
+#include "base/run_error.h"
+#include "base/text.h"
+#include "console/console.h"
+#include "console/line_editor.h"
 #include "platform/services.h"
-#include "runtime/run_error.h"
-#include "runtime/text.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ void restore_machine_state() {
 void program_start(const Program& program) {
     // What a fresh load gives: no error, no trap, nothing registered.
     frame = FrameState{};
+    set_fatal_end(fatal_end);
+    set_break_stop(break_stop);
     empty_error_trap();
     set_call_site(0);
     text_reset(0xFFFF);
@@ -82,7 +85,7 @@ void leave_program() {
 
     if (frame.current_error == message_requires_dos_2_10) dos_exit(1);
     if (frame.current_error != 0) key_wait();
-    if (console.screen_ready) console_end();
+    console_end();
     restore_machine_state();
     dos_exit(frame.current_error == 0 ? frame.exit_code : 1);
 }

@@ -1,4 +1,6 @@
-// The program frame: start, the end sequence, the Break stop.
+// The program frame: start, the end sequence, the fatal report, the key
+// wait, the Break stop and the critical-error handler. Above the console,
+// below the patch procedure.
 #pragma once
 
 #include <stdint.h>
@@ -19,10 +21,6 @@ struct Program {
 // Ends the program after Ctrl-C or Ctrl-Break at the prompt; never returns.
 [[noreturn]] void break_stop();
 
-// While an action is set, a break that DOS reports (INT 23h) runs it; it
-// never returns. With none, DOS carries on with its call.
-void set_break_action(void (*action)());
-
 // Run first by the end sequence, in the order added.
 void add_end_routine(void (*routine)());
 // Called by the critical-error handler before it raises.
@@ -35,6 +33,8 @@ uint8_t dos_major_version();
 
 // ---- For the run time itself ----
 [[noreturn]] void leave_program();
+// The fatal report and the end, where a raised error that no trap takes goes.
+[[noreturn]] void fatal_end(uint16_t number);
 void report_fatal(uint16_t number);
 void key_wait();
 void set_current_error(uint16_t number);

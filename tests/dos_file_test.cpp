@@ -7,7 +7,7 @@
 
 #include "platform/services.h"
 #include "runtime/program.h"
-#include "runtime/run_error.h"
+#include "base/run_error.h"
 #include "tests/support/run.h"
 
 using virt::DriveFault;

@@ -6,7 +6,7 @@
 #include "console/screen.h"
 #include "platform/services.h"
 #include "runtime/program.h"
-#include "runtime/run_error.h"
+#include "base/run_error.h"
 #include "tests/support/run.h"
 
 using test::run_frame;

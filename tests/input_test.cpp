@@ -5,9 +5,10 @@
 #include <optional>
 
 #include "console/input.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "runtime/program.h"
-#include "runtime/string_space.h"
+#include "base/string_space.h"
 #include "tests/support/run.h"
 
 using virt::Machine;
@@ -377,8 +378,8 @@ TEST(Input, OnlyOutputRedirectedTheEchoIsOnTheScreenAndItsRowIsEnded) {
     type(m, keys("Y,N", {enter}) + keys("Y", {enter}));
     uint8_t row = 0, col = 0;
     Asked a = ask(m, {}, [&] {
-        row = console.cursor_row;
-        col = console.cursor_col;
+        row = cursor_row();
+        col = cursor_col();
         print_line(literal("next"));
     });
     EXPECT_EQ(a.text(), "Y");

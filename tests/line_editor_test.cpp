@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/line_editor.h"
+#include "console/console.h"
 #include "console/screen.h"
 #include "platform/services.h"
 #include "runtime/program.h"
@@ -170,7 +171,7 @@ TEST(LineEditor, EveryKeyOfTheKeyTable) {
             outcome = e.press(keyboard_keystroke(c.key));
             e.put_batch();
             beeps = virt::current().beeps - before;
-            col = console.cursor_col;
+            col = cursor_col();
         });
         EXPECT_EQ(shown(e), c.line_after);
         EXPECT_EQ(e.cursor_index, c.cursor_after);

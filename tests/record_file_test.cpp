@@ -10,8 +10,8 @@
 
 #include "patch/record_file.h"
 #include "runtime/program.h"
-#include "runtime/run_error.h"
-#include "runtime/string_space.h"
+#include "base/run_error.h"
+#include "base/string_space.h"
 #include "tests/support/run.h"
 
 using virt::DriveFault;

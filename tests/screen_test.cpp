@@ -2,6 +2,8 @@
 // lines and wrapping, scrolling, the key line, redirection and the end.
 #include <gtest/gtest.h>
 
+#include "console/console.h"
+#include "console/display.h"
 #include "console/screen.h"
 #include "runtime/program.h"
 #include "tests/support/run.h"
@@ -47,8 +49,8 @@ TEST(Screen, ClearScreenBlanksAllCellsAndHomesTheCursor) {
     uint8_t row = 0, col = 0;
     run_main(m, [&] {
         clear_screen();
-        row = console.cursor_row;
-        col = console.cursor_col;
+        row = cursor_row();
+        col = cursor_col();
         end_program(0);
     });
     for (int r = 1; r <= 25; ++r)
@@ -108,10 +110,10 @@ TEST(Screen, PrintLineWrapsAndBreaksRowsAsAUserExpects) {
             clear_screen();
             if (c.start_col > 1) {
                 write_text(literal("abcd"));
-                console.cursor_col = uint8_t(c.start_col);
+                write_text(text(repeat(' ', c.start_col - 5)));
             }
             print_line(text(c.line));
-            next = console.cursor_row;
+            next = cursor_row();
             end_program(0);
         });
         EXPECT_EQ(test::screen_rows(m, int(c.rows.size())), c.rows) << c.line;
@@ -231,9 +233,9 @@ TEST(Screen, RoutingFollowsRedirectionAndEditState) {
         if (c.in_redirected) m.redirect_stdin("");
         run_main(m, [&] {
             clear_screen();
-            console.edit_state = c.state;
+            set_edit_state(c.state);
             write_char('Q');
-            console.edit_state = EditState::none;
+            set_edit_state(EditState::none);
             end_program(0);
         });
         EXPECT_EQ(m.row_text(1) == "Q", c.on_screen) << int(c.state) << c.out_redirected << c.in_redirected;
@@ -258,7 +260,7 @@ TEST(Screen, HandlesThatAreOtherDevicesCountAsRedirected) {
     m.connect(1, virt::HandleKind::null_device);
     bool redirected = false;
     run_main(m, [&] {
-        redirected = console.stdout_redirected;
+        redirected = stdout_redirected();
         end_program(0);
     });
     EXPECT_TRUE(redirected);
@@ -287,8 +289,8 @@ TEST(Screen, DisplayModesFoundAtStart) {
             clear_screen();
             print_line(literal("hello"));
             mode_seen = virt::current().video_mode();
-            rows_seen = console.key_line_row;
-            segment = console.screen_segment;
+            rows_seen = key_line_row();
+            segment = display().segment;
             end_program(0);
         });
         EXPECT_EQ(mode_seen, c.mode_after_first_write) << int(c.mode);
@@ -313,12 +315,12 @@ TEST(Screen, AStartModeOfAnotherWidthRunsInEightyColumnsAndIsGivenBack) {
             print_line(text(letters(85)));
             print_line(literal("next"));
             mode_seen = virt::current().video_mode();
-            width_seen = console.text_width;
-            rows_seen = console.key_line_row;
+            width_seen = text_width();
+            rows_seen = key_line_row();
             EXPECT_EQ(virt::current().row_text(1), letters(80)) << int(mode);
             EXPECT_EQ(virt::current().row_text(2), letters(85).substr(80)) << int(mode);
             EXPECT_EQ(virt::current().row_text(3), "next") << int(mode);
-            EXPECT_EQ(console.cursor_row, 4) << int(mode);
+            EXPECT_EQ(cursor_row(), 4) << int(mode);
             end_program(0);
         });
         EXPECT_EQ(mode_seen, 3) << int(mode);
@@ -337,7 +339,7 @@ TEST(Screen, TheIbmEgaRowCountIsReadAsItsScreen) {
         uint8_t key_line = 0;
         run_main(m, [&] {
             clear_screen();
-            key_line = console.key_line_row;
+            key_line = key_line_row();
             end_program(0);
         });
         EXPECT_EQ(key_line, rows);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "runtime/program.h"
-#include "runtime/run_error.h"
-#include "runtime/string_space.h"
-#include "runtime/text.h"
+#include "base/run_error.h"
+#include "base/string_space.h"
+#include "base/text.h"
 #include "tests/support/run.h"
 
 namespace {

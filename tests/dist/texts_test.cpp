@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "platform/host/cp437.h"
-#include "runtime/run_error.h"
+#include "base/run_error.h"
 #include "tests/dist/dist_files.h"
 #include "version.h"
 

@@ -1,10 +1,12 @@
 // Run-time errors: their numbers and texts, raising one, the one error trap,
-// and the call site that the fatal report names.
+// and the call site that the fatal report names. The bottom layer: an
+// error that no trap takes ends the program through the end that the
+// program frame registers at start.
 #pragma once
 
 #include <stdint.h>
 
-#include "runtime/text.h"
+#include "base/text.h"
 
 enum RunErrorNumber : uint16_t {
     error_illegal_function_call = 5,
@@ -50,8 +52,13 @@ enum MessageNumber : uint16_t {
 bool message_text(uint16_t number, TextView& text);
 
 // Never returns to the raiser: to the error trap if one is installed,
-// otherwise the fatal report and the program end.
+// otherwise to the fatal end.
 [[noreturn]] void raise_run_error(uint16_t number);
+
+// The fatal report and the program end, set by the program frame at start;
+// it never returns.
+using FatalEnd = void (*)(uint16_t number);
+void set_fatal_end(FatalEnd end);
 
 // The error trap: install it with its jump buffer armed by
 // __builtin_setjmp(trap.jump); a raised error then lands there with

@@ -1,7 +1,7 @@
-#include "runtime/text.h"
+#include "base/text.h"
 
-#include "runtime/run_error.h"
-#include "runtime/string_space.h"
+#include "base/run_error.h"
+#include "base/string_space.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Blocks are found again by their owner, so the space can be compacted.
 #pragma once
 
-#include "runtime/text.h"
+#include "base/text.h"
 
 // Empties the space; usable bytes can be narrowed (the tests shrink it).
 void string_space_reset(uint16_t usable);

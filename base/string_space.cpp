@@ -1,4 +1,4 @@
-#include "runtime/string_space.h"
+#include "base/string_space.h"
 
 namespace {
 
