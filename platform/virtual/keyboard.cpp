@@ -16,6 +16,8 @@ void put_key(Machine& m, uint16_t w) {
     if (w == ctrl_break_word) m.memory[break_flag_byte] |= 0x80;
 }
 
+}  // namespace
+
 // Keys that only the enhanced functions 10h and 11h deliver; 00h and 01h
 // drop them from the buffer.
 bool enhanced_only(uint16_t word) {
@@ -44,8 +46,6 @@ uint16_t basic_word(uint16_t word) {
     if (scan == 0xE0) return uint16_t((ch == '/' ? 0x35 : 0x1C) << 8 | ch);
     return word;
 }
-
-}  // namespace
 
 void Machine::type_ahead(std::initializer_list<uint16_t> words) {
     for (uint16_t w : words)

@@ -24,7 +24,6 @@ Machine& current() {
 }
 
 Machine::Machine() {
-    calls.reserve(1024);
     for (int v = 0; v < 256; ++v) {
         memory[v * 4 + 0] = uint8_t(v * 4);
         memory[v * 4 + 2] = uint8_t(dos_handler_segment);
@@ -58,6 +57,7 @@ void Machine::connect(uint16_t handle, HandleKind kind) { handles.at(handle).kin
 
 int Machine::run(const std::function<void()>& f) {
     running = this;
+    if (trace_calls) calls.reserve(1024);
     bda_store16(0x96, enhanced_keyboard ? 0x10 : 0x00);
     try {
         f();
@@ -126,6 +126,7 @@ bool Machine::take_critical_fault(uint8_t v, uint8_t ah, CriticalFault& out) {
         }
         out = *it;
         critical_faults.erase(it);
+        ++critical_faults_raised;
         return true;
     }
     return false;
@@ -179,7 +180,7 @@ namespace pc {
 
 void intcall(uint8_t vector, Regs& r) {
     virt::Machine& m = virt::current();
-    m.calls.push_back({vector, r.ah, r.al});
+    if (m.trace_calls) m.calls.push_back({vector, r.ah, r.al});
     struct WindowsCleared {
         virt::Machine& m;
         ~WindowsCleared() { m.clear_windows(); }

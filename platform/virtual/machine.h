@@ -61,6 +61,10 @@ struct CriticalFault {
 
 // The key word of a plain ASCII character (scan code and character).
 uint16_t ascii_key_word(uint8_t c);
+// The BIOS keyboard's functions 00h and 01h: the keys they drop, and what
+// they make of the others.
+bool enhanced_only(uint16_t key_word);
+uint16_t basic_word(uint16_t key_word);
 
 class Machine {
 public:
@@ -97,6 +101,7 @@ public:
 
     // ---- Faults ----
     std::vector<CriticalFault> critical_faults;
+    int critical_faults_raised = 0;  // taken from the list so far
 
     // ---- Running ----
     // Runs f on this machine until it terminates; gives the exit code.
@@ -105,6 +110,7 @@ public:
 
     // ---- Reading the outcome ----
     std::vector<Call> calls;
+    bool trace_calls = true;  // a fuzzer that reads no trace saves its cost
     std::vector<Call> calls_of(uint8_t vector) const;
     size_t count_calls(uint8_t vector, uint8_t ah) const;
     std::string stdout_bytes;            // what went to a redirected handle 1

@@ -113,11 +113,17 @@ uint16_t MemoryDrive::fail(uint16_t code, uint16_t extended) {
     return code;
 }
 
-bool MemoryDrive::take_fault(DriveOperation operation, uint16_t& code) {
+bool MemoryDrive::take_fault(DriveOperation operation, uint16_t& code, int* written) {
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (it->operation != operation) continue;
         if (it->skip > 0) {
             --it->skip;
+            return false;
+        }
+        ++faults_taken;
+        if (written && it->written >= 0) {
+            *written = it->written;
+            if (it->times > 0 && --it->times == 0) faults.erase(it);
             return false;
         }
         code = fail(it->error, it->extended);
@@ -242,7 +248,9 @@ uint16_t MemoryDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& do
 uint16_t MemoryDrive::write(int file, const uint8_t* data, uint16_t count, uint16_t& done) {
     done = 0;
     uint16_t code;
-    if (take_fault(DriveOperation::write, code)) return code;
+    int written = -1;
+    if (take_fault(DriveOperation::write, code, &written)) return code;
+
     OpenFile* f = open_file(file);
     if (!f) return fail(dos_invalid_handle);
     if (f->access == 0) return fail(dos_access_denied);
@@ -257,7 +265,8 @@ uint16_t MemoryDrive::write(int file, const uint8_t* data, uint16_t count, uint1
         n.bytes.resize(f->position);
         return 0;
     }
-    uint64_t end = std::min<uint64_t>(uint64_t(f->position) + count, limit);
+    uint32_t wanted = written >= 0 && uint32_t(written) < count ? uint32_t(written) : count;
+    uint64_t end = std::min<uint64_t>(uint64_t(f->position) + wanted, limit);
     if (end <= f->position) return 0;
     if (end > size) {
         free_space -= uint32_t(end - size);

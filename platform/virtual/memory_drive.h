@@ -27,6 +27,7 @@ struct DriveFault {
     uint16_t extended = 0;  // what 59h reports afterwards; 0: the code itself
     int skip = 0;           // operations of that kind to let pass first
     int times = 1;          // failures before the fault is used up; 0: no end
+    int written = -1;       // a write: instead of failing, writes this many bytes and reports them
 };
 
 // How another program holds a file.
@@ -46,6 +47,7 @@ public:
     void hold(const std::string& path, Holding how);
     uint32_t free_space = 32u << 20;  // bytes that writes may still add to files
     std::vector<DriveFault> faults;
+    int faults_taken = 0;  // failures and short writes given so far
 
     // ---- Reading the outcome ----
     bool exists(const std::string& path) const;  // a file or a folder
@@ -86,7 +88,7 @@ private:
     uint16_t extended_ = 0;  // of the last failure, 0: its code
 
     uint16_t fail(uint16_t code, uint16_t extended = 0);
-    bool take_fault(DriveOperation operation, uint16_t& code);
+    bool take_fault(DriveOperation operation, uint16_t& code, int* written = nullptr);
     uint16_t resolve(const std::string& dos_path, std::string& key) const;
     OpenFile* open_file(int file);
     Node* node(const std::string& key);
