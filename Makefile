@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos dos-test freedos-test screenshots sanitize fuzz test deps run clean dist dist-zip differential
+.PHONY: all host dos dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test deps run clean dist dist-zip differential
 
 # The one version, from the project's CMakeLists.txt.
 VERSION := $(shell awk '/^project.filtmend VERSION/ { print $$3 }' CMakeLists.txt)
@@ -69,22 +69,33 @@ freedos-test: host dos
 screenshots: host dos
 	$(BUILD)/host/tests/freedos/freedos_screenshots docs/screens
 
-# The unit and scenario tests once more under the address and undefined
-# behaviour sanitizers.
+# Every test binary of the host build once more under the address and
+# undefined-behaviour sanitizers, through CTest. The DOS runners and the
+# package check test what other builds made, which have no sanitizers.
+SANITIZE_SKIP = ^(dosbox|freedos|dist)[.]|^Package[.]
 sanitize: deps
 	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-	cmake --build $(BUILD)/sanitize -j $(JOBS) --target unit_tests
-	$(BUILD)/sanitize/tests/unit_tests --gtest_brief=1
+	cmake --build $(BUILD)/sanitize -j $(JOBS)
+	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
 
-# Not part of the tests: fuzzes the whole program for FUZZ_SECONDS.
+# The libFuzzer targets (clang), in one build with the address sanitizer
+# and in one with the undefined-behaviour sanitizer.
+FUZZ_TARGETS = program_fuzz mirror_fuzz
+FUZZ_CMAKE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
+    -DCMAKE_CXX_COMPILER=clang++ -DFILTMEND_FUZZ=ON
+fuzz-build: deps
+	cmake -S . -B $(BUILD)/fuzz $(FUZZ_CMAKE) -DCMAKE_CXX_FLAGS="-fsanitize=address"
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	cmake -S . -B $(BUILD)/fuzz-ubsan $(FUZZ_CMAKE) \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=undefined -fno-sanitize-recover=undefined"
+	cmake --build $(BUILD)/fuzz-ubsan -j $(JOBS) --target $(FUZZ_TARGETS)
+
+# Not part of the tests: every target in both builds for FUZZ_SECONDS, on
+# FUZZ_WORKERS cores each.
 FUZZ_SECONDS ?= 60
-fuzz:
-	@tools/install-deps clang
-	cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DFILTMEND_FUZZ=ON \
-	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link"
-	cmake --build $(BUILD)/fuzz -j $(JOBS) --target program_fuzz
-	$(BUILD)/fuzz/tests/fuzz/program_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=64
+fuzz: fuzz-build
+	tools/fuzz $(BUILD) $(FUZZ_SECONDS)
 
 # Generated scenarios from seed FROM on: SEEDS of them on the modelled PC
 # and on every emulated machine that can stage them, which must agree.
@@ -94,7 +105,13 @@ FROM ?= 1
 differential: host dos
 	$(BUILD)/host/tests/differential/differential --from $(FROM) --count $(SEEDS)
 
-test: host dist-zip sanitize package
+# Part of the tests: a few seconds of each target over its seeds and the
+# kept crash inputs, in both builds.
+fuzz-replay: fuzz-build
+	cd $(BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
+	cd $(BUILD)/fuzz-ubsan && ctest --output-on-failure -j $(JOBS) -L fuzz
+
+test: host dist-zip sanitize package fuzz-replay
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 
 clean:

@@ -35,7 +35,7 @@ constexpr uint32_t largest = 262144;
 
 constexpr uint32_t free_spaces[8] = {32u << 20, 32u << 20, 32u << 20, 32u << 20, 32u << 20, 0, 8, 15};
 
-constexpr uint8_t fault_functions[8] = {0x3D, 0x3F, 0x40, 0x42, 0x3E, 0x44, 0x47, 0x19};
+constexpr uint8_t fault_functions[8] = {0x3D, 0x3F, 0x40, 0x42, 0x3E, 0x44, 0x47, 0x45};
 constexpr uint16_t critical_extended[8] = {0, 0, 0, 0, 32, 33, 5, 82};
 
 constexpr virt::DriveOperation drive_operations[8] = {

@@ -15,7 +15,7 @@ STDIN, STDOUT, BASIC_KEYBOARD = 0x10, 0x20, 0x08
 SIZES = {194309: 0, 187504: 1, 187509: 6, 187519: 16, 187520: 17, 187503: 19, 0: 21, 1000: 23}
 KINDS = {"file": 0, "read-only": 3, "missing": 4, "folder": 5, "held": 6, "locked": 7}
 CONTENT = {"pattern": 0, "lower": 3, "patched": 4, "near": 5, "none": 6, "shifted": 7}
-FUNCTIONS = {0x3D: 0, 0x3F: 1, 0x40: 2, 0x42: 3, 0x3E: 4, 0x44: 5, 0x47: 6, 0x19: 7}
+FUNCTIONS = {0x3D: 0, 0x3F: 1, 0x40: 2, 0x42: 3, 0x3E: 4, 0x44: 5, 0x47: 6, 0x45: 7}
 OPERATIONS = {"open": 0, "read": 1, "write": 2, "seek": 3, "close": 4, "directory": 5, "short-write": 6}
 
 
@@ -83,6 +83,9 @@ SEEDS = {
     "not-ready-at-read": header(critical=(0x3F, 0x02, 0)) + b"Y" + ENTER,
     "critical-at-close": header(critical=(0x3E, 0x0A, 0)) + b"Y" + ENTER,
     "critical-at-open": header(critical=(0x3D, 0x07, 0)) + b"Y" + ENTER,
+    "critical-at-commit": header(critical=(0x45, 0x02, 0)) + b"Y" + ENTER,
+    "critical-at-end-close": header(critical=(0x3E, 0x02, 1)) + b"Y" + ENTER,
+    "critical-at-close-after-report": header(critical=(0x3E, 0x02, 0), drive=("read", 0, 0)) + b"Y" + ENTER,
     "refused-open": header(drive=("open", 0, 0)) + b"Y" + ENTER,
     "short-write": header(drive=("short-write", 3, 0)) + b"Y" + ENTER,
     "failing-close": header(drive=("close", 1, 0)) + b"Y" + ENTER,

@@ -177,9 +177,15 @@ bool typed(const Answer& a, const std::string& text) {
 void check_screen(const virt::Machine& m, const Expected& e) {
     if (m.mode_sets > 0) return;  // the mode set back at the end cleared the screen
     std::string screen = screen_text(m);
+    // The end takes a key line off the last row, and with it any part of
+    // a message that DOS wrote there.
+    bool last_row_blanked = e.answer.key_line_toggles % 2 != 0;
     auto expect_shown = [&](bool due, const std::string& text, const char* what) {
-        if (due) check(contains(screen, text), what, [&] { return shown(screen); });
-        else if (!typed(e.answer, text)) check(!contains(screen, text), what, [&] { return shown(screen); });
+        if (due) {
+            if (!last_row_blanked) check(contains(screen, text), what, [&] { return shown(screen); });
+        } else if (!typed(e.answer, text)) {
+            check(!contains(screen, text), what, [&] { return shown(screen); });
+        }
     };
     if (e.refused_dos) {
         check(contains(screen, old_dos), "the refusal of an old DOS is not shown", [&] { return shown(screen); });
@@ -189,6 +195,7 @@ void check_screen(const virt::Machine& m, const Expected& e) {
     expect_shown(e.file.abort_lines, abort_1, "the abort lines and the outcome disagree");
     expect_shown(e.key_wait, hit_any_key, "the key wait and the outcome disagree");
     expect_shown(e.answer.end == InputEnd::stopped, break_text, "*Break* and the outcome disagree");
+    if (last_row_blanked) return;
     for (uint16_t n : e.file.reports)
         check(contains(screen, error_text(n) + location), "a report due is not shown", [&] { return error_text(n) + "\n" + shown(screen); });
     if (e.answer.end == InputEnd::past_end)

@@ -258,6 +258,7 @@ Answer type_at_keyboard(const std::vector<KeyEvent>& keys) {
                 return a;
             }
             if (k.command == Command::accept) break;
+            if (k.command == Command::key_line) ++a.key_line_toggles;
             e.act(k.command);
         }
         if (finish_line(a, e)) return a;
@@ -290,6 +291,7 @@ Answer type_redirected(const std::string& bytes) {
                 return a;
             }
             if (k.command == Command::accept) break;
+            if (k.command == Command::key_line) ++a.key_line_toggles;
             e.act(k.command);
         }
         if (finish_line(a, e)) return a;

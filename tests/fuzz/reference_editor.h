@@ -30,6 +30,7 @@ struct Answer {
     std::string answer;            // the item, when answered
     TypedLine unfinished;          // the line being edited at a Break or at the end of input
     bool may_beep_at_end = false;  // the end of input found a batch that does not fit
+    int key_line_toggles = 0;      // Ctrl-T: the key line is shown at the end when odd
 };
 
 // Keys from the keyboard; after the last one the keyboard gives Ctrl-Break.

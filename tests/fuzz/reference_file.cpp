@@ -30,7 +30,7 @@ public:
         }
         static const uint8_t replacement[5] = {'*', '.', '*', 0, 0};
         std::memcpy(record_, replacement, 5);
-        if (!write()) return close_at_end(), out_;
+        if (!write() || !commit()) return close_at_end(), out_;
         out_.success_line = true;
         return close_at_end(), out_;
     }
@@ -43,6 +43,7 @@ private:
     uint16_t extended_ = 0;
     int access_ = 2;
     bool open_ = false;
+    bool duplicate_open_ = false;
     uint8_t record_[16] = {};
 
     void fail(uint16_t number) { out_.reports.push_back(number); }
@@ -154,15 +155,40 @@ private:
         return false;
     }
 
-    // The end routines close the file; a failure is reported too.
+    // After the write: a duplicate of the handle is made and closed, which
+    // puts the file on the disk.
+    bool commit() {
+        if (critical(0x45)) return false;
+        if (critical(0x3E)) {
+            duplicate_open_ = true;  // abandoned: DOS still holds it
+            return false;
+        }
+        return true;
+    }
+
+    // The end routines close the file; a failure is reported too. After a
+    // report, a critical error there is answered "ignore" and the close
+    // goes on.
     void close_at_end() {
         if (!open_) return;
         open_ = false;
-        if (critical(0x3E)) {
-            drive(DriveOperation::close);
+        bool after_report = !out_.reports.empty();
+        // While the duplicate is open, a close of the handle only commits.
+        auto drive_close = [&] { return duplicate_open_ ? uint16_t(0) : drive(DriveOperation::close); };
+        if (after_report ? ignored(0x3E) : critical(0x3E)) {
+            drive_close();  // closed once more by the release hook
             return;
         }
-        if (drive(DriveOperation::close)) fail(verdict());
+        if (drive_close()) fail(verdict());
+    }
+
+    // A critical error that DOS is told to ignore: the call goes on.
+    bool ignored(uint8_t ah) {
+        if (critical_ && critical_->ah == ah) {
+            if (critical_->skip > 0) --critical_->skip;
+            else critical_.reset();
+        }
+        return false;
     }
 };
 
