@@ -71,14 +71,15 @@ bool checks_break(const Machine& m, const pc::Regs& r) {
 // A Ctrl-Break that the BIOS flagged, or a Ctrl-C at the head of the
 // buffer: "^C", an empty buffer, then INT 23h. The default handler ends the
 // program (FreeDOS gives exit code 3); the program's may let the call go on.
-void kernel_break(Machine& m) {
+void kernel_break(Machine& m, bool echo = true) {
     constexpr size_t break_flag_byte = 0x471;
     bool flagged = (m.memory[break_flag_byte] & 0x80) != 0;
     bool ctrl_c = !m.key_buffer.empty() && uint8_t(m.key_buffer.front()) == 0x03;
     if (!flagged && !ctrl_c) return;
     m.memory[break_flag_byte] &= 0x7F;
     m.flush_keys();
-    for (uint8_t c : {'^', 'C', '\r', '\n'}) m.teletype(c);
+    if (echo)
+        for (uint8_t c : {'^', 'C', '\r', '\n'}) m.teletype(c);
     pc::FarPtr handler = m.vector(0x23), stub = pc::trap_stub(pc::Trap::ctrl_break);
     if (handler.segment != stub.segment || handler.offset != stub.offset) throw Terminated{3, false};
     if (pc::break_wanted()) pc::take_break();
@@ -112,6 +113,13 @@ void standard_read(Machine& m, pc::Regs& r) {
         if (r.cx > 0) p[n++] = 0;  // DOSBox and FreeDOS: a byte of 0, never the end
     } else if (h.kind == HandleKind::failing_device) {
         if (r.cx > 0 && device_fails(m) == 3) return dos_fail(r, 0x53);
+    } else if (h.kind == HandleKind::silent_device) {
+        // Nothing ever comes; only a kernel that acts on breaks gets out.
+        // FreeDOS writes no "^C" for a break in a device's read.
+        for (;;) {
+            m.time_passes();
+            if (m.kernel_breaks) kernel_break(m, false);
+        }
     } else if (h.kind == HandleKind::console) {
         // A cooked console read: characters up to and with CR, then LF.
         while (n < r.cx) {
@@ -134,6 +142,7 @@ uint16_t standard_info(const Handle& h) {
     case HandleKind::null_device:
         return info_null;
     case HandleKind::failing_device:
+    case HandleKind::silent_device:
         return info_other_device;
     default:
         return info_file_on_c;

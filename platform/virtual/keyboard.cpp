@@ -86,6 +86,12 @@ uint16_t Machine::take_key() {
 
 void Machine::flush_keys() { key_buffer.clear(); }
 
+void Machine::time_passes() {
+    if (later_keys.empty()) throw KeyboardExhausted{};
+    put_key(*this, later_keys.front());
+    later_keys.pop_front();
+}
+
 // The key word a PC keyboard gives for a plain ASCII character.
 uint16_t ascii_key_word(uint8_t c) {
     static const uint8_t letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,

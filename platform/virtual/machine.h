@@ -23,7 +23,9 @@ enum class Adapter : uint8_t { mda, cga, ega, vga };
 // What a standard handle is connected to at start.
 // A failing device is a character device with nothing behind it (AUX with
 // no serial port): every transfer meets a critical error.
-enum class HandleKind : uint8_t { closed, console, file, null_device, failing_device, disk_file };
+// A silent device is one that is there but never sends (AUX on a serial
+// line with nothing at the other end): a read waits for ever.
+enum class HandleKind : uint8_t { closed, console, file, null_device, failing_device, silent_device, disk_file };
 
 struct Handle {
     HandleKind kind = HandleKind::closed;
@@ -171,6 +173,9 @@ public:
     uint8_t bda8(uint16_t offset) const;
     void teletype(uint8_t ch);  // DOS console output at the BIOS cursor
     bool key_waiting();        // a word in the BIOS buffer (polls first)
+    // Time passes while DOS waits: the next later key is typed. Throws
+    // KeyboardExhausted when none is left, as a wait for ever would hang.
+    void time_passes();
     uint16_t take_key();       // waits: the buffer, else the next later key
     void flush_keys();         // empties the BIOS buffer
     // Raises the critical error through the installed 24h vector; returns

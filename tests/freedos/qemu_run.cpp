@@ -285,7 +285,11 @@ void Run::keys_later(const std::vector<uint16_t>& words) {
 void Run::command(const std::string& line) { commands_.push_back(line); }
 void Run::standard_input(const std::string& bytes) { stdin_ = bytes; }
 void Run::redirect_standard_output() { stdout_redirected_ = true; }
-void Run::standard_input_device(const std::string& name) { stdin_device_ = name; }
+// "AUX silent": AUX on a serial line that is there but never sends.
+void Run::standard_input_device(const std::string& name) {
+    stdin_device_ = name.substr(0, name.find(' '));
+    if (name.ends_with(" silent")) serial_ = "null";
+}
 void Run::standard_output_device(const std::string& name) { stdout_device_ = name; }
 void Run::program(const std::string& command) { program_ = command; }
 
@@ -350,7 +354,7 @@ Result Run::run_program() {
         "qemu-system-i386", "-display", "none", "-m", "16", "-boot", "a",
         "-drive", "file=" + boot_->file().string() + ",if=floppy,index=0,format=raw",
         "-drive", "file=" + data_->file().string() + "," + data_drive + ",format=raw",
-        "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-serial", "none",
+        "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-serial", serial_,
         "-monitor", "unix:" + socket.string() + ",server,nowait"};
 
     const fs::path log_file = folder_ / "qemu.log";

@@ -102,6 +102,7 @@ private:
     std::optional<std::string> stdin_;
     bool stdout_redirected_ = false;
     std::string stdin_device_, stdout_device_;
+    std::string serial_ = "none";  // QEMU's -serial: none, so AUX fails
     std::string program_ = "A:\\FILTMEND";
 };
 

@@ -70,6 +70,11 @@ void stage(virt::Machine& m, const Scenario& s) {
     }
     stage_keys(m, s.keys);
     for (uint16_t key : s.keys_later) m.type_later({key});
+    // Keys pressed once the screen shows something come, on the model, as
+    // the program waits.
+    for (const Step& step : s.steps)
+        if (step.kind == Step::press)
+            for (uint16_t key : step.keys) m.type_later({key});
     if (s.stdin_bytes) m.redirect_stdin(*s.stdin_bytes);
     if (s.stdout_redirected) m.redirect_stdout();
     // NUL reads a byte of 0 each time; AUX with no serial port behind it
@@ -77,6 +82,7 @@ void stage(virt::Machine& m, const Scenario& s) {
     auto device = [](const std::string& name) {
         if (name == "NUL") return virt::HandleKind::null_device;
         if (name == "AUX") return virt::HandleKind::failing_device;
+        if (name == "AUX silent") return virt::HandleKind::silent_device;
         throw std::runtime_error("no modelled device " + name);
     };
     if (s.stdin_device) m.connect(0, device(*s.stdin_device));
