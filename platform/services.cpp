@@ -1,5 +1,7 @@
 #include "platform/services.h"
 
+#include "platform/bios_data.h"
+
 using pc::Regs;
 
 namespace {
@@ -241,7 +243,7 @@ void bios_load_default_palette() {
 // ---- BIOS keyboard ----
 
 bool bios_enhanced_keyboard() {
-    return (pc::far_load8(bios_data_segment, 0x96) & 0x10) != 0;
+    return (pc::far_load8(bios_data::segment, bios_data::keyboard_flags) & bios_data::enhanced_keyboard_bit) != 0;
 }
 
 uint16_t bios_read_key(bool enhanced) {
@@ -260,7 +262,7 @@ bool bios_key_waiting(bool enhanced, uint16_t& word) {
 // ---- BIOS data area ----
 
 uint16_t bios_page_size() {
-    return pc::far_load16(bios_data_segment, 0x4C);
+    return pc::far_load16(bios_data::segment, bios_data::page_size);
 }
 
 void bios_flush_keys() {
@@ -270,11 +272,12 @@ void bios_flush_keys() {
 }
 
 void bios_clear_break_flag() {
-    uint8_t flags = pc::far_load8(bios_data_segment, 0x71);
-    if (flags & 0x80) pc::far_store8(bios_data_segment, 0x71, uint8_t(flags & 0x7F));
+    uint8_t flags = pc::far_load8(bios_data::segment, bios_data::break_flag);
+    if (flags & bios_data::break_flag_bit)
+        pc::far_store8(bios_data::segment, bios_data::break_flag, uint8_t(flags & ~bios_data::break_flag_bit));
 }
 
 void bios_store_cursor(uint8_t page, uint8_t row, uint8_t col) {
     // The column, then the row: one word.
-    pc::far_store16(bios_data_segment, uint16_t(0x50 + 2 * (page & 7)), with_al(row, col));
+    pc::far_store16(bios_data::segment, bios_data::cursor_position(page), with_al(row, col));
 }

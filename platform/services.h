@@ -4,6 +4,7 @@
 // caller's business.
 #pragma once
 
+#include "platform/open_access.h"
 #include "platform/pc.h"
 
 // A DOS call's outcome: error is 0 on success, else the DOS error code;
@@ -40,7 +41,6 @@ constexpr uint16_t device_info_console_in = 0x0001;
 constexpr uint16_t device_info_console_out = 0x0002;
 constexpr uint16_t device_info_null = 0x0004;
 
-enum class OpenAccess : uint8_t { read = 0, write = 1, read_write = 2 };
 
 DosResult dos_device_info(uint16_t handle);  // 4400h: value = DX
 DosResult dos_write(uint16_t handle, const void* data, uint16_t count);  // 40h
@@ -83,10 +83,9 @@ void bios_load_default_palette();   // 1002h: the 16-colour defaults, border 0
 bool bios_enhanced_keyboard();  // BIOS data area 40:96h bit 4
 uint16_t bios_read_key(bool enhanced);                  // 00h / 10h
 bool bios_key_waiting(bool enhanced, uint16_t& word);  // 01h / 11h
-void bios_clear_break_flag();
-void bios_flush_keys();  // 01h/00h until the buffer is empty  // 40:71h bit 7, set by the BIOS at Ctrl-Break
+void bios_clear_break_flag();  // 40:71h bit 7, set by the BIOS at Ctrl-Break
+void bios_flush_keys();        // 01h/00h until the buffer is empty
 
-// ---- BIOS data area ----
-constexpr uint16_t bios_data_segment = 0x0040;
+// ---- BIOS data area (platform/bios_data.h) ----
 uint16_t bios_page_size();  // 40:4Ch
 void bios_store_cursor(uint8_t page, uint8_t row, uint8_t col);  // 40:50h + 2 x page

@@ -2,6 +2,7 @@
 // and the divide-error and overflow traps. (A break that DOS reports is the
 // line editor's.)
 #include "base/run_error.h"
+#include "platform/dos_errors.h"
 #include "platform/pc.h"
 #include "platform/services.h"
 #include "runtime/program.h"
@@ -17,12 +18,12 @@ struct CriticalVerdict {
 };
 
 constexpr CriticalVerdict verdicts[] = {
-    {0x00, error_permission_denied, error_permission_denied},  // write-protected
-    {0x01, error_device_unavailable, error_device_unavailable},  // unknown unit
-    {0x02, error_disk_not_ready, error_device_timeout},        // not ready
-    {0x07, error_disk_media, error_device_io},                 // unknown media
-    {0x09, error_out_of_paper, error_out_of_paper},
-    {0x0A, error_device_fault, error_device_fault},            // write fault
+    {critical_write_protect, error_permission_denied, error_permission_denied},
+    {critical_unknown_unit, error_device_unavailable, error_device_unavailable},
+    {critical_not_ready, error_disk_not_ready, error_device_timeout},
+    {critical_unknown_media, error_disk_media, error_device_io},
+    {critical_out_of_paper, error_out_of_paper, error_out_of_paper},
+    {critical_write_fault, error_device_fault, error_device_fault},
 };
 
 uint8_t run_error_for(uint8_t code, bool disk) {
@@ -42,8 +43,8 @@ void set_last_words(bool on) { writing_last_words = on; }
 void set_quiet_closes(bool on) { quiet_closes = on; }
 
 uint8_t pc::critical_error_answer() {
-    if (resetting_disks || quiet_closes) return 0;
-    if (writing_last_words) return dos_major_version() >= 3 ? 3 : 0;
+    if (resetting_disks || quiet_closes) return critical_answer_ignore;
+    if (writing_last_words) return dos_major_version() >= 3 ? critical_answer_fail : critical_answer_ignore;
     return pc::no_answer;
 }
 
@@ -55,7 +56,7 @@ void pc::critical_error(const CriticalError& error) {
     // its buffers and may write them later, after the failure is reported:
     // the reset, answered with "ignore", drops them.
     bool writing = (error.ah & 0x01) != 0;
-    if (error.code == 0x00 || (disk && writing)) {
+    if (error.code == critical_write_protect || (disk && writing)) {
         resetting_disks = true;
         dos_disk_reset();
         resetting_disks = false;
@@ -63,7 +64,7 @@ void pc::critical_error(const CriticalError& error) {
     bool sharing = false;
     if (dos_major_version() >= 3) {
         uint16_t extended = dos_extended_error();
-        sharing = extended == 32 || extended == 33;
+        sharing = extended == extended_sharing_violation || extended == extended_lock_violation;
     }
     call_release_hook();
     raise_run_error(sharing ? uint8_t(error_permission_denied) : run_error_for(error.code, disk));

@@ -41,10 +41,14 @@ void dos_write_hex4(uint16_t value) {
     }
 }
 
-// The busy pause before the key is read; the empty asm keeps the count.
+// The busy pause before the key is read: rounds of a count down, which
+// the empty asm keeps from being optimised away.
+constexpr int pause_rounds = 200;
+constexpr int16_t pause_count = 1000;
+
 void pause() {
-    for (int round = 0; round < 200; ++round)
-        for (int16_t n = 1000; n > 0; --n) asm volatile("");
+    for (int round = 0; round < pause_rounds; ++round)
+        for (int16_t n = pause_count; n > 0; --n) asm volatile("");
 }
 
 }  // namespace

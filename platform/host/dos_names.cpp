@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/dos_errors.h"
+
 namespace host {
 
 namespace {
@@ -25,7 +27,7 @@ std::string dos_upper(std::string_view name) {
 uint16_t split_dos_path(std::string_view path, DosPath& out) {
     out = DosPath{};
     if (path.size() >= 2 && path[1] == ':') {
-        if (path[0] != 'C' && path[0] != 'c') return 3;
+        if (path[0] != 'C' && path[0] != 'c') return dos_path_not_found;
         path.remove_prefix(2);
     }
     while (!path.empty() && separator(path.front())) path.remove_prefix(1);
@@ -40,14 +42,14 @@ uint16_t split_dos_path(std::string_view path, DosPath& out) {
     for (size_t i = 0; i < steps.size(); ++i) {
         const std::string& step = steps[i];
         bool last = i + 1 == steps.size();
-        if (step.empty()) return 3;
+        if (step.empty()) return dos_path_not_found;
         if (step == "." && !last) continue;
         if (step == ".." && !last) {
-            if (out.folders.empty()) return 3;
+            if (out.folders.empty()) return dos_path_not_found;
             out.folders.pop_back();
             continue;
         }
-        if (step == "." || step == "..") return 3;
+        if (step == "." || step == "..") return dos_path_not_found;
         if (std::any_of(step.begin(), step.end(), [](char c) { return bad_name_char(uint8_t(c)); }))
             return last ? 2 : 3;
         if (last) out.name = step;

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/dos_errors.h"
+
 namespace host {
 
 namespace {
@@ -38,11 +40,11 @@ std::vector<std::string> exact_names(const std::string& dos_name) {
     return names;
 }
 
-int access_flags(uint8_t access) {
+int access_flags(OpenAccess access) {
     switch (access) {
-    case 0:
+    case OpenAccess::read:
         return O_RDONLY;
-    case 1:
+    case OpenAccess::write:
         return O_WRONLY;
     default:
         return O_RDWR;
@@ -67,19 +69,19 @@ uint16_t HostDrive::fail(int e, Transfer transfer, bool& ignored) {
     case DosAnswer::error:
         return f.code;
     case DosAnswer::short_write:
-        return transfer == Transfer::writing ? 0 : 5;
+        return transfer == Transfer::writing ? 0 : dos_access_denied;
     case DosAnswer::critical:
         m_raise(f.code, transfer);
         ignored = true;
         return 0;
     }
-    return 5;
+    return dos_access_denied;
 }
 
 uint16_t HostDrive::fail(int e, Transfer transfer) {
     bool ignored;
     uint16_t code = fail(e, transfer, ignored);
-    return ignored ? 5 : code;
+    return ignored ? dos_access_denied : code;
 }
 
 std::optional<std::string> HostDrive::find(int folder, const std::string& dos_name) {
@@ -134,7 +136,7 @@ uint16_t HostDrive::current_directory(std::string& path) {
     return 0;
 }
 
-uint16_t HostDrive::open(const std::string& path, uint8_t access, int& file) {
+uint16_t HostDrive::open(const std::string& path, OpenAccess access, int& file) {
     DosPath p;
     if (uint16_t code = split_dos_path(path, p)) return code;
     int e = 0;
@@ -169,7 +171,7 @@ uint16_t HostDrive::open(const std::string& path, uint8_t access, int& file) {
     if (f.fd < 0) return fail(e, Transfer::reading);
 
     bool refused = false;
-    if (access == 0) {
+    if (access == OpenAccess::read) {
         // Reading opens a folder too; DOS refuses it.
         struct stat st;
         refused = fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -178,7 +180,7 @@ uint16_t HostDrive::open(const std::string& path, uint8_t access, int& file) {
     }
     if (refused) {
         ::close(f.fd);
-        return 5;
+        return dos_access_denied;
     }
     file = add_file(f);
     return 0;
@@ -193,14 +195,14 @@ uint16_t HostDrive::create(const std::string& path, int& file) {
 
     std::string name = find(folder, p.name).value_or(dos_upper(p.name));
     OpenFile f;
-    f.access = 2;
+    f.access = OpenAccess::read_write;
     int existing = openat(folder, name.c_str(), O_RDONLY | open_flags);
     bool refused = existing >= 0 && read_only_for_root(existing);
     if (existing >= 0) ::close(existing);
     if (!refused) f.fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags, 0666);
     e = errno;
     if (folder != m_root) ::close(folder);
-    if (refused) return 5;
+    if (refused) return dos_access_denied;
     if (f.fd < 0) return fail(e, Transfer::writing);
     file = add_file(f);
     return 0;
@@ -208,7 +210,7 @@ uint16_t HostDrive::create(const std::string& path, int& file) {
 
 uint16_t HostDrive::close(int file) {
     OpenFile* f = file_at(file);
-    if (!f) return 6;
+    if (!f) return dos_invalid_handle;
     int fd = f->fd;
     f->fd = -1;
     if (::close(fd) != 0 && errno != EINTR) return fail(errno, Transfer::writing);
@@ -218,8 +220,8 @@ uint16_t HostDrive::close(int file) {
 uint16_t HostDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done) {
     done = 0;
     OpenFile* f = file_at(file);
-    if (!f) return 6;
-    if (f->access == 1) return 5;
+    if (!f) return dos_invalid_handle;
+    if (f->access == OpenAccess::write) return dos_access_denied;
     while (done < count) {
         ssize_t n = ::read(f->fd, data + done, count - done);
         if (n < 0 && errno == EINTR) continue;
@@ -238,14 +240,14 @@ uint16_t HostDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done
 uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_t& done) {
     done = 0;
     OpenFile* f = file_at(file);
-    if (!f) return 6;
+    if (!f) return dos_invalid_handle;
     bool ignored;
     if (f->write_protected) {
         uint16_t code = fail(EROFS, Transfer::writing, ignored);
         if (ignored) done = count;
         return code;
     }
-    if (f->access == 0) return 5;
+    if (f->access == OpenAccess::read) return dos_access_denied;
     if (count == 0) {
         // DOS: a write of no bytes cuts or extends the file at the pointer.
         off_t at = lseek(f->fd, 0, SEEK_CUR);
@@ -267,7 +269,7 @@ uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_
 
 uint16_t HostDrive::seek(int file, uint32_t position) {
     OpenFile* f = file_at(file);
-    if (!f) return 6;
+    if (!f) return dos_invalid_handle;
     if (lseek(f->fd, off_t(position), SEEK_SET) < 0) return fail(errno, Transfer::reading);
     return 0;
 }

@@ -27,7 +27,7 @@ public:
     HostDrive& operator=(const HostDrive&) = delete;
 
     uint16_t current_directory(std::string& path) override;
-    uint16_t open(const std::string& path, uint8_t access, int& file) override;
+    uint16_t open(const std::string& path, OpenAccess access, int& file) override;
     uint16_t create(const std::string& path, int& file) override;
     uint16_t close(int file) override;
     uint16_t read(int file, uint8_t* data, uint16_t count, uint16_t& done) override;
@@ -37,7 +37,7 @@ public:
 private:
     struct OpenFile {
         int fd = -1;
-        uint8_t access = 0;            // 0 read, 1 write, 2 both
+        OpenAccess access = OpenAccess::read;
         bool write_protected = false;  // on a read-only file system
     };
 

@@ -30,10 +30,7 @@ host::ScreenImage screen_image(const virt::Machine& m) {
     host::ScreenImage s;
     s.rows = m.rows();
     s.columns = m.columns();
-    uint32_t base = uint32_t(m.text_segment()) * 16 + m.bda16(0x4E);
-    s.cells.resize(size_t(s.rows * s.columns));
-    for (size_t i = 0; i < s.cells.size(); ++i)
-        s.cells[i] = uint16_t(m.memory[base + 2 * i] | m.memory[base + 2 * i + 1] << 8);
+    s.cells = m.screen_cells();
     s.cursor_row = m.cursor_row();
     s.cursor_col = m.cursor_col();
     uint8_t start = uint8_t(m.cursor_shape() >> 8), end = uint8_t(m.cursor_shape());
@@ -132,12 +129,7 @@ int main(int argc, char** argv) {
     if (mode != 3 || rows != 25) m.set_display(virt::Adapter::vga, mode, rows);
 
     host::HostDrive drive(root, [&m](uint8_t code, host::Transfer transfer) {
-        virt::CriticalFault f{};
-        f.writing = transfer == host::Transfer::writing;
-        f.ah = f.writing ? 0x40 : 0x3F;
-        f.code = code;
-        m.extended_error = uint16_t(0x13 + code);
-        m.raise_critical(f);
+        m.drive_critical_error(code, transfer == host::Transfer::writing);
     });
     m.drive = &drive;
 

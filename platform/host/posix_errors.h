@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/dos_errors.h"
+
 namespace host {
 
 enum class DosAnswer : uint8_t {
@@ -19,12 +21,6 @@ struct DosFailure {
 };
 
 enum class Transfer : uint8_t { reading, writing };
-
-// Critical error codes of INT 24h.
-constexpr uint8_t critical_write_protect = 0x00;
-constexpr uint8_t critical_not_ready = 0x02;
-constexpr uint8_t critical_write_fault = 0x0A;
-constexpr uint8_t critical_read_fault = 0x0B;
 
 DosFailure dos_failure(int posix_error, Transfer transfer);
 

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/dos_errors.h"
 #include "platform/virtual/machine.h"
 
 namespace virt {
 
-namespace {
-
-constexpr uint16_t extended_write_protect = 0x13;
-
-}  // namespace
-
-uint16_t BufferedDrive::open(const std::string& path, uint8_t access, int& file) {
+uint16_t BufferedDrive::open(const std::string& path, OpenAccess access, int& file) {
     uint16_t e = disk_.open(path, access, file);
     if (!e) positions_[file] = 0;
     return e;
@@ -78,9 +73,8 @@ bool BufferedDrive::refused() {
     Machine& m = current();
     CriticalFault fault;
     fault.ah = 0x40;
-    fault.code = 0x00;
+    fault.code = critical_write_protect;
     fault.writing = true;
-    m.extended_error = extended_write_protect;
     m.raise_critical(fault);  // returns only when answered
     return true;
 }

@@ -24,7 +24,7 @@ public:
     bool dirty() const { return !pending_.empty(); }
 
     uint16_t current_directory(std::string& path) override { return disk_.current_directory(path); }
-    uint16_t open(const std::string& path, uint8_t access, int& file) override;
+    uint16_t open(const std::string& path, OpenAccess access, int& file) override;
     uint16_t create(const std::string& path, int& file) override;
     uint16_t close(int file) override;
     uint16_t read(int file, uint8_t* data, uint16_t count, uint16_t& done) override;

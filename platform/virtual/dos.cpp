@@ -1,5 +1,6 @@
-// The modelled DOS (INT 21h): dispatch by area, the process and console
-// services, and the standard handles.
+// The modelled DOS (INT 21h): dispatch by area, the console services and
+// the standard handles.
+#include "platform/dos_errors.h"
 #include "platform/virtual/machine.h"
 
 namespace virt {
@@ -10,17 +11,15 @@ namespace {
 constexpr uint16_t info_console = 0x80D3;
 constexpr uint16_t info_null = 0x8084;
 constexpr uint16_t info_other_device = 0x8080;
-constexpr uint8_t general_failure = 0x0C;
 
 // A transfer on a failing device: the critical error, then, when the
 // program's handler answers instead of abandoning the call, that answer
 // (0 ignore: the transfer is dropped; 3 fail).
 uint8_t device_fails(Machine& m) {
     CriticalFault fault;
-    fault.code = general_failure;
+    fault.code = critical_general_failure;
     fault.disk = false;
     fault.device_attribute = 0x8000;
-    m.extended_error = uint16_t(0x13 + general_failure);
     return m.raise_critical(fault);
 }
 constexpr uint16_t info_file_on_c = 0x0002;
@@ -72,11 +71,11 @@ bool checks_break(const Machine& m, const pc::Regs& r) {
 // buffer: "^C", an empty buffer, then INT 23h. The default handler ends the
 // program (FreeDOS gives exit code 3); the program's may let the call go on.
 void kernel_break(Machine& m, bool echo = true) {
-    constexpr size_t break_flag_byte = 0x471;
-    bool flagged = (m.memory[break_flag_byte] & 0x80) != 0;
+    uint8_t& break_flag = m.bda(bios_data::break_flag);
+    bool flagged = (break_flag & bios_data::break_flag_bit) != 0;
     bool ctrl_c = !m.key_buffer.empty() && uint8_t(m.key_buffer.front()) == 0x03;
     if (!flagged && !ctrl_c) return;
-    m.memory[break_flag_byte] &= 0x7F;
+    break_flag &= uint8_t(~bios_data::break_flag_bit);
     m.flush_keys();
     if (echo)
         for (uint8_t c : {'^', 'C', '\r', '\n'}) m.teletype(c);
@@ -93,7 +92,8 @@ bool standard_handle(Machine& m, uint16_t h) {
 void standard_write(Machine& m, pc::Regs& r) {
     const uint8_t* p = m.at(r.ds, r.dx);
     const Handle& h = m.handles[r.bx];
-    if (h.kind == HandleKind::failing_device && r.cx > 0 && device_fails(m) == 3) return dos_fail(r, 0x53);
+    if (h.kind == HandleKind::failing_device && r.cx > 0 && device_fails(m) == critical_answer_fail)
+        return dos_fail(r, dos_fail_on_critical);
     for (uint16_t i = 0; i < r.cx; ++i) {
         if (h.kind == HandleKind::console) m.teletype(p[i]);
         else if (h.kind == HandleKind::file && r.bx == 1) m.write_stdout(p[i]);
@@ -112,7 +112,7 @@ void standard_read(Machine& m, pc::Regs& r) {
     } else if (h.kind == HandleKind::null_device) {
         if (r.cx > 0) p[n++] = 0;  // DOSBox and FreeDOS: a byte of 0, never the end
     } else if (h.kind == HandleKind::failing_device) {
-        if (r.cx > 0 && device_fails(m) == 3) return dos_fail(r, 0x53);
+        if (r.cx > 0 && device_fails(m) == critical_answer_fail) return dos_fail(r, dos_fail_on_critical);
     } else if (h.kind == HandleKind::silent_device) {
         // Nothing ever comes; only a kernel that acts on breaks gets out.
         // FreeDOS writes no "^C" for a break in a device's read.
@@ -189,33 +189,6 @@ bool dos_console_service(Machine& m, pc::Regs& r) {
             r.al = 0;
         }
         return true;
-    case 0x0D:
-        ++m.disk_resets;
-        if (m.drive) m.drive->flush_all();
-        return true;
-    case 0x25:
-        m.memory[r.al * 4 + 0] = uint8_t(r.dx);
-        m.memory[r.al * 4 + 1] = uint8_t(r.dx >> 8);
-        m.memory[r.al * 4 + 2] = uint8_t(r.ds);
-        m.memory[r.al * 4 + 3] = uint8_t(r.ds >> 8);
-        return true;
-    case 0x30:
-        if (m.dos_major < 2) return true;  // DOS 1 has no such call: AL stays 0
-        r.al = m.dos_major;
-        r.ah = m.dos_minor;
-        r.bx = 0xFF00;
-        r.cx = 0;
-        return true;
-    case 0x33:
-        if (r.al == 0x00) r.dl = m.break_flag;
-        else if (r.al == 0x01) m.break_flag = r.dl & 1;
-        return true;
-    case 0x35: {
-        pc::FarPtr v = m.vector(r.al);
-        r.es = v.segment;
-        r.bx = v.offset;
-        return true;
-    }
     case 0x3F:
         if (!standard_handle(m, r.bx)) return false;
         standard_read(m, r);
@@ -230,15 +203,6 @@ bool dos_console_service(Machine& m, pc::Regs& r) {
         r.dx = standard_info(m.handles[r.bx]);
         r.ax = r.dx;
         return true;
-    case 0x4C:
-        m.terminate(r.al, false);
-    case 0x59:
-        if (m.dos_major < 3) return true;
-        r.ax = m.extended_error;
-        r.bh = 0;
-        r.bl = 1;
-        r.ch = 0;
-        return true;
     default:
         return false;
     }
@@ -250,13 +214,13 @@ void dos_service(Machine& m, pc::Regs& r) {
     if (r.ah > 0x0C && r.ah != 0x59 && !(handle_call && standard_handle(m, r.bx))) {
         CriticalFault fault;
         if (m.take_critical_fault(0x21, r.ah, fault)) {
-            m.extended_error = fault.extended_error ? fault.extended_error : uint16_t(0x13 + fault.code);
-            if (m.raise_critical(fault) == 3) return dos_fail(r, 0x53);  // the program answered "fail"
+            if (m.raise_critical(fault) == critical_answer_fail) return dos_fail(r, dos_fail_on_critical);
         }
     }
+    if (dos_process_service(m, r)) return;
     if (dos_console_service(m, r)) return;
     if (dos_file_service(m, r)) return;
-    dos_fail(r, 0x01);  // invalid function
+    dos_fail(r, dos_invalid_function);
 }
 
 }  // namespace virt

@@ -67,7 +67,7 @@ void open_or_create(Machine& m, pc::Regs& r, bool create) {
     if (h < 0) return fail(m, r, dos_no_handle_free);
     std::string path = path_at(m, r.ds, r.dx);
     int file = -1;
-    uint16_t e = create ? m.drive->create(path, file) : m.drive->open(path, uint8_t(r.al & 0x07), file);
+    uint16_t e = create ? m.drive->create(path, file) : m.drive->open(path, OpenAccess(r.al & 0x07), file);
     if (e) return drive_fail(m, r, e);
     m.handles[size_t(h)] = {HandleKind::disk_file, file};
     dos_ok(r);

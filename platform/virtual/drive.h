@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/open_access.h"
+
 namespace virt {
 
 class Drive {
@@ -17,8 +19,7 @@ public:
     // The current directory of drive C: no drive, no leading backslash,
     // "" for the root.
     virtual uint16_t current_directory(std::string& path) = 0;
-    // access: 0 read, 1 write, 2 read and write (compatibility sharing).
-    virtual uint16_t open(const std::string& path, uint8_t access, int& file) = 0;
+    virtual uint16_t open(const std::string& path, OpenAccess access, int& file) = 0;
     virtual uint16_t create(const std::string& path, int& file) = 0;
     virtual uint16_t close(int file) = 0;
     virtual uint16_t read(int file, uint8_t* data, uint16_t count, uint16_t& done) = 0;

@@ -8,12 +8,11 @@ namespace {
 
 constexpr size_t buffer_capacity = 15;
 constexpr uint16_t ctrl_break_word = 0x0000;
-constexpr size_t break_flag_byte = 0x471;  // 40:71h, bit 7
 
 // The BIOS flags a Ctrl-Break as it puts its word into the buffer.
 void put_key(Machine& m, uint16_t w) {
     m.key_buffer.push_back(w);
-    if (w == ctrl_break_word) m.memory[break_flag_byte] |= 0x80;
+    if (w == ctrl_break_word) m.bda(bios_data::break_flag) |= bios_data::break_flag_bit;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/dos_errors.h"
+
 namespace virt {
 
 namespace {
@@ -58,7 +60,7 @@ void Machine::connect(uint16_t handle, HandleKind kind) { handles.at(handle).kin
 int Machine::run(const std::function<void()>& f) {
     running = this;
     if (trace_calls) calls.reserve(1024);
-    bda_store16(0x96, enhanced_keyboard ? 0x10 : 0x00);
+    bda_store16(bios_data::keyboard_flags, enhanced_keyboard ? bios_data::enhanced_keyboard_bit : 0x00);
     try {
         f();
     } catch (const Terminated& t) {
@@ -108,14 +110,13 @@ uint8_t* Machine::window(const void* p, pc::FarPtr& far) {
 
 void Machine::clear_windows() { windows_.clear(); }
 
+uint8_t& Machine::bda(uint16_t offset) { return memory[uint32_t(bios_data::segment) * 16 + offset]; }
+uint8_t Machine::bda(uint16_t offset) const { return memory[uint32_t(bios_data::segment) * 16 + offset]; }
 void Machine::bda_store16(uint16_t offset, uint16_t v) {
-    memory[0x400 + offset] = uint8_t(v);
-    memory[0x401 + offset] = uint8_t(v >> 8);
+    bda(offset) = uint8_t(v);
+    bda(uint16_t(offset + 1)) = uint8_t(v >> 8);
 }
-uint16_t Machine::bda16(uint16_t offset) const {
-    return uint16_t(memory[0x400 + offset] | memory[0x401 + offset] << 8);
-}
-uint8_t Machine::bda8(uint16_t offset) const { return memory[0x400 + offset]; }
+uint16_t Machine::bda16(uint16_t offset) const { return uint16_t(bda(offset) | bda(uint16_t(offset + 1)) << 8); }
 
 bool Machine::take_critical_fault(uint8_t v, uint8_t ah, CriticalFault& out) {
     for (auto it = critical_faults.begin(); it != critical_faults.end(); ++it) {
@@ -154,6 +155,7 @@ void Machine::use_disk_buffers() {
 }
 
 uint8_t Machine::raise_critical(const CriticalFault& fault) {
+    extended_error = fault.extended_error ? fault.extended_error : extended_error_of_critical(fault.code);
     pc::FarPtr handler = vector(0x24);
     pc::FarPtr stub = pc::trap_stub(pc::Trap::critical_error);
     if (handler.segment != stub.segment || handler.offset != stub.offset) {
@@ -170,6 +172,14 @@ uint8_t Machine::raise_critical(const CriticalFault& fault) {
     e.code = fault.code;
     e.device_attribute = fault.device_attribute;
     pc::critical_error(e);
+}
+
+void Machine::drive_critical_error(uint8_t code, bool writing) {
+    CriticalFault f{};
+    f.writing = writing;
+    f.ah = writing ? 0x40 : 0x3F;
+    f.code = code;
+    raise_critical(f);
 }
 
 }  // namespace virt

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios_data.h"
 #include "platform/pc.h"
 #include "platform/virtual/buffered_drive.h"
 #include "platform/virtual/drive.h"
@@ -168,9 +169,11 @@ public:
     void clear_windows();
     uint16_t text_segment() const;
     uint16_t page_size() const;
+    // The BIOS data area, by its offsets (platform/bios_data.h).
+    uint8_t& bda(uint16_t offset);
+    uint8_t bda(uint16_t offset) const;
     void bda_store16(uint16_t offset, uint16_t v);
     uint16_t bda16(uint16_t offset) const;
-    uint8_t bda8(uint16_t offset) const;
     void teletype(uint8_t ch);  // DOS console output at the BIOS cursor
     bool key_waiting();        // a word in the BIOS buffer (polls first)
     // Time passes while DOS waits: the next later key is typed. Throws
@@ -178,9 +181,15 @@ public:
     void time_passes();
     uint16_t take_key();       // waits: the buffer, else the next later key
     void flush_keys();         // empties the BIOS buffer
-    // Raises the critical error through the installed 24h vector; returns
-    // DOS's answer (0 ignore) when the program's handler came back.
+    // Raises the critical error through the installed 24h vector, with the
+    // extended error that 59h gives afterwards; returns DOS's answer (0
+    // ignore) when the program's handler came back.
     uint8_t raise_critical(const CriticalFault& fault);
+    // A critical error that a drive meets in a transfer (the host's folder).
+    void drive_critical_error(uint8_t code, bool writing);
+    // The text screen of the active page: rows() x columns() cells of
+    // attribute << 8 | character.
+    std::vector<uint16_t> screen_cells() const;
     bool take_critical_fault(uint8_t vector, uint8_t ah, CriticalFault& out);
 
 private:
@@ -197,7 +206,8 @@ Machine& current();
 void video_service(Machine& m, pc::Regs& r);
 void keyboard_service(Machine& m, pc::Regs& r);
 void dos_service(Machine& m, pc::Regs& r);
-bool dos_console_service(Machine& m, pc::Regs& r);  // false: not a console or process call
+bool dos_process_service(Machine& m, pc::Regs& r);  // false: not a process call
+bool dos_console_service(Machine& m, pc::Regs& r);  // false: not a console call
 bool dos_file_service(Machine& m, pc::Regs& r);     // false: not a file call
 
 // DOS error on return: carry set, AX = code.

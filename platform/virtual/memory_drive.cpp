@@ -186,18 +186,18 @@ uint16_t MemoryDrive::current_directory(std::string& path) {
     return 0;
 }
 
-uint16_t MemoryDrive::open(const std::string& path, uint8_t access, int& file) {
+uint16_t MemoryDrive::open(const std::string& path, OpenAccess access, int& file) {
     paths_opened.push_back(path);
     uint16_t code;
     if (take_fault(DriveOperation::open, code)) return code;
-    if (access > 2) return fail(dos_invalid_access);
+    if (uint8_t(access) > uint8_t(OpenAccess::read_write)) return fail(dos_invalid_access);
     std::string key;
     if (uint16_t e = resolve(path, key)) return fail(e);
     Node* n = node(key);
     if (key.empty() || (n && n->folder)) return fail(dos_access_denied);
     if (!n) return fail(dos_file_not_found);
     if (n->holding == Holding::deny_all) return fail(dos_access_denied, extended_sharing_violation);
-    if (n->read_only && access != 0) return fail(dos_access_denied);
+    if (n->read_only && access != OpenAccess::read) return fail(dos_access_denied);
     files_.push_back({key, access});
     file = int(files_.size() - 1);
     return 0;
@@ -213,7 +213,7 @@ uint16_t MemoryDrive::create(const std::string& path, int& file) {
     if (key.empty() || (n && (n->folder || n->read_only))) return fail(dos_access_denied);
     if (n && n->holding == Holding::deny_all) return fail(dos_access_denied, extended_sharing_violation);
     nodes_[key].bytes.clear();  // an existing file is emptied
-    files_.push_back({key, 2});
+    files_.push_back({key, OpenAccess::read_write});
     file = int(files_.size() - 1);
     return 0;
 }
@@ -233,7 +233,7 @@ uint16_t MemoryDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& do
     if (take_fault(DriveOperation::read, code)) return code;
     OpenFile* f = open_file(file);
     if (!f) return fail(dos_invalid_handle);
-    if (f->access == 1) return fail(dos_access_denied);
+    if (f->access == OpenAccess::write) return fail(dos_access_denied);
     Node& n = nodes_[f->key];
     if (n.holding == Holding::locked) return fail(dos_access_denied, extended_lock_violation);
     if (f->position >= n.bytes.size()) return 0;  // at or past the end
@@ -253,7 +253,7 @@ uint16_t MemoryDrive::write(int file, const uint8_t* data, uint16_t count, uint1
 
     OpenFile* f = open_file(file);
     if (!f) return fail(dos_invalid_handle);
-    if (f->access == 0) return fail(dos_access_denied);
+    if (f->access == OpenAccess::read) return fail(dos_access_denied);
     Node& n = nodes_[f->key];
     if (n.holding == Holding::locked) return fail(dos_access_denied, extended_lock_violation);
     uint64_t size = n.bytes.size();

@@ -60,7 +60,7 @@ public:
 
     // ---- Drive ----
     uint16_t current_directory(std::string& path) override;
-    uint16_t open(const std::string& path, uint8_t access, int& file) override;
+    uint16_t open(const std::string& path, OpenAccess access, int& file) override;
     uint16_t create(const std::string& path, int& file) override;
     uint16_t close(int file) override;
     uint16_t read(int file, uint8_t* data, uint16_t count, uint16_t& done) override;
@@ -77,7 +77,7 @@ private:
     };
     struct OpenFile {
         std::string key;
-        uint8_t access;  // 0 read, 1 write, 2 both
+        OpenAccess access;
         uint32_t position = 0;
         bool open = true;
     };

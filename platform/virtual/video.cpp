@@ -43,7 +43,7 @@ void scroll_up(Machine& m, uint8_t lines, uint8_t attribute, int top, int left, 
     if (top > bottom || left > right) return;
     int height = bottom - top + 1;
     if (lines == 0 || lines >= height) lines = 0;
-    uint32_t base = uint32_t(m.text_segment()) * 16 + m.bda16(0x4E);
+    uint32_t base = uint32_t(m.text_segment()) * 16 + m.bda16(bios_data::page_offset);
     uint32_t width = uint32_t(right - left + 1);
     auto cell = [&](int row) { return base + 2 * uint32_t(row * cols + left); };
     for (int row = top; row <= bottom; ++row) {
@@ -57,29 +57,26 @@ void scroll_up(Machine& m, uint8_t lines, uint8_t attribute, int top, int left, 
 
 void Machine::set_display(Adapter a, uint8_t mode, uint8_t rows) {
     adapter = a;
-    memory[0x449] = mode;
-    bda_store16(0x4A, mode_columns(mode));
+    bda(bios_data::video_mode) = mode;
+    bda_store16(bios_data::columns, mode_columns(mode));
     rows_count = rows;
-    memory[0x484] = uint8_t(rows - 1);
-    bda_store16(0x4C, page_size());
-    bda_store16(0x4E, 0);
-    memory[0x462] = 0;
-    for (int p = 0; p < 8; ++p) bda_store16(uint16_t(0x50 + 2 * p), 0);
-    bda_store16(0x63, mode == 7 ? 0x3B4 : 0x3D4);
+    bda(bios_data::last_row) = uint8_t(rows - 1);
+    bda_store16(bios_data::page_size, page_size());
+    bda_store16(bios_data::page_offset, 0);
+    bda(bios_data::active_page) = 0;
+    for (uint8_t p = 0; p < 8; ++p) bda_store16(bios_data::cursor_position(p), 0);
+    bda_store16(bios_data::crtc_port, mode == 7 ? 0x3B4 : 0x3D4);
     uint16_t shape = mode == 7 ? 0x0B0C : 0x0607;
-    memory[0x461] = uint8_t(shape >> 8);
-    memory[0x460] = uint8_t(shape);
+    bda(bios_data::cursor_start_line) = uint8_t(shape >> 8);
+    bda(bios_data::cursor_end_line) = uint8_t(shape);
     memory.fill16(uint32_t(text_segment()) * 16, 0x0720, 0x4000);
 }
 
-void Machine::set_cursor(uint8_t row, uint8_t col) {
-    memory[0x450 + 2 * bda8(0x62)] = col;
-    memory[0x451 + 2 * bda8(0x62)] = row;
-}
+void Machine::set_cursor(uint8_t row, uint8_t col) { bda_store16(bios_data::cursor_position(active_page()), uint16_t(row << 8 | col)); }
 
 void Machine::set_cursor_shape(uint8_t start, uint8_t end) {
-    memory[0x461] = start;
-    memory[0x460] = end;
+    bda(bios_data::cursor_start_line) = start;
+    bda(bios_data::cursor_end_line) = end;
 }
 
 uint16_t Machine::text_segment() const { return video_mode() == 7 ? 0xB000 : 0xB800; }
@@ -90,16 +87,18 @@ uint16_t Machine::page_size() const {
     return uint16_t(rows() * cols * 2 + 256);
 }
 
-uint8_t Machine::video_mode() const { return bda8(0x49); }
-uint8_t Machine::columns() const { return uint8_t(bda16(0x4A)); }
+uint8_t Machine::video_mode() const { return bda(bios_data::video_mode); }
+uint8_t Machine::columns() const { return uint8_t(bda16(bios_data::columns)); }
 uint8_t Machine::rows() const { return rows_count; }
-uint8_t Machine::active_page() const { return bda8(0x62); }
-uint8_t Machine::cursor_row() const { return bda8(uint16_t(0x51 + 2 * active_page())); }
-uint8_t Machine::cursor_col() const { return bda8(uint16_t(0x50 + 2 * active_page())); }
-uint16_t Machine::cursor_shape() const { return uint16_t(bda8(0x61) << 8 | bda8(0x60)); }
+uint8_t Machine::active_page() const { return bda(bios_data::active_page); }
+uint8_t Machine::cursor_row() const { return uint8_t(bda16(bios_data::cursor_position(active_page())) >> 8); }
+uint8_t Machine::cursor_col() const { return uint8_t(bda16(bios_data::cursor_position(active_page()))); }
+uint16_t Machine::cursor_shape() const {
+    return uint16_t(bda(bios_data::cursor_start_line) << 8 | bda(bios_data::cursor_end_line));
+}
 
 uint16_t Machine::cell(int row, int col) const {
-    uint32_t at = uint32_t(text_segment()) * 16 + bda16(0x4E) + 2 * ((row - 1) * columns() + (col - 1));
+    uint32_t at = uint32_t(text_segment()) * 16 + bda16(bios_data::page_offset) + 2 * ((row - 1) * columns() + (col - 1));
     return uint16_t(memory[at + 1] << 8 | memory[at]);
 }
 
@@ -108,6 +107,13 @@ std::string Machine::row_text(int row) const {
     for (int col = 1; col <= columns(); ++col) s += char(cell(row, col) & 0xFF);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
+}
+
+std::vector<uint16_t> Machine::screen_cells() const {
+    uint32_t base = uint32_t(text_segment()) * 16 + bda16(bios_data::page_offset);
+    std::vector<uint16_t> cells(size_t(rows() * columns()));
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = uint16_t(memory[base + 2 * i] | memory[base + 2 * i + 1] << 8);
+    return cells;
 }
 
 // DOS console output: at the BIOS cursor of the active page, scrolling the
@@ -120,7 +126,7 @@ void Machine::teletype(uint8_t ch) {
         if (row < last) {
             ++row;
         } else {
-            uint8_t attribute = *at(text_segment(), uint16_t(bda16(0x4E) + 2 * (row * cols + col) + 1));
+            uint8_t attribute = *at(text_segment(), uint16_t(bda16(bios_data::page_offset) + 2 * (row * cols + col) + 1));
             scroll_up(*this, 1, attribute, 0, 0, last, cols - 1);
         }
     };
@@ -138,15 +144,14 @@ void Machine::teletype(uint8_t ch) {
         col = 0;
         break;
     default:
-        *at(text_segment(), uint16_t(bda16(0x4E) + 2 * (row * cols + col))) = ch;
+        *at(text_segment(), uint16_t(bda16(bios_data::page_offset) + 2 * (row * cols + col))) = ch;
         if (++col >= cols) {
             col = 0;
             line_feed();
         }
         break;
     }
-    memory[0x450 + 2 * page] = col;
-    memory[0x451 + 2 * page] = row;
+    bda_store16(bios_data::cursor_position(page), uint16_t(row << 8 | col));
 }
 
 void video_service(Machine& m, pc::Regs& r) {
@@ -166,20 +171,18 @@ void video_service(Machine& m, pc::Regs& r) {
         m.set_cursor_shape(r.ch, r.cl);
         return;
     case 0x02:
-        m.memory[0x450 + 2 * (r.bh & 7)] = r.dl;
-        m.memory[0x451 + 2 * (r.bh & 7)] = r.dh;
+        m.bda_store16(bios_data::cursor_position(r.bh), r.dx);
         return;
     case 0x03:
-        r.dl = m.bda8(uint16_t(0x50 + 2 * (r.bh & 7)));
-        r.dh = m.bda8(uint16_t(0x51 + 2 * (r.bh & 7)));
-        r.ch = m.bda8(0x61);
-        r.cl = m.bda8(0x60);
+        r.dx = m.bda16(bios_data::cursor_position(r.bh));
+        r.ch = m.bda(bios_data::cursor_start_line);
+        r.cl = m.bda(bios_data::cursor_end_line);
         return;
     case 0x05: {
         uint8_t limit = (m.adapter == Adapter::cga && m.columns() == 80) ? 4 : 8;
         if (r.al >= limit || (m.adapter == Adapter::mda)) return;
-        m.memory[0x462] = r.al;
-        m.bda_store16(0x4E, uint16_t(r.al * m.page_size()));
+        m.bda(bios_data::active_page) = r.al;
+        m.bda_store16(bios_data::page_offset, uint16_t(r.al * m.page_size()));
         return;
     }
     case 0x06:
@@ -187,7 +190,8 @@ void video_service(Machine& m, pc::Regs& r) {
         return;
     case 0x09: {
         uint8_t page = r.bh & 7;
-        int row = m.bda8(uint16_t(0x51 + 2 * page)), col = m.bda8(uint16_t(0x50 + 2 * page));
+        uint16_t position = m.bda16(bios_data::cursor_position(page));
+        int row = position >> 8, col = position & 0xFF;
         int cols = m.columns();
         uint16_t base = uint16_t(page * m.page_size());
         for (int i = 0; i < r.cx && row * cols + col + i < cols * m.rows(); ++i) {

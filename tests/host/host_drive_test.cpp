@@ -58,7 +58,7 @@ protected:
     // Everything in a file as the drive reads it.
     std::string read_through(HostDrive& d, const std::string& path) {
         int f = -1;
-        EXPECT_EQ(d.open(path, 0, f), 0) << path;
+        EXPECT_EQ(d.open(path, OpenAccess::read, f), 0) << path;
         uint8_t buf[256];
         uint16_t done = 0;
         EXPECT_EQ(d.read(f, buf, sizeof buf, done), 0);
@@ -95,18 +95,18 @@ TEST_F(HostDriveTest, OpenFailuresGiveTheCodesOfDos) {
     auto d = make_drive();
     struct Case {
         std::string path;
-        uint8_t access;
+        OpenAccess access;
         uint16_t code;
     } cases[] = {
-        {"C:\\MISSING.EXE", 2, 2},
-        {"C:\\QBASIC.EXE\\X", 2, 2},           // the folder is there, the file is not
-        {"C:\\NOFOLDER\\QBASIC.EXE", 2, 3},
-        {"C:\\FILE.TXT\\QBASIC.EXE", 2, 3},    // a file where a folder should be
-        {"D:\\QBASIC.EXE", 2, 3},
-        {"C:\\QBASIC.EXE", 2, 5},              // a folder cannot be opened as a file
-        {"C:\\QBASIC.EXE", 1, 5},
-        {"C:\\QBASIC.EXE", 0, 5},
-        {"C:\\QBASIC.EX", 0, 2},               // no extension added, none completed
+        {"C:\\MISSING.EXE", OpenAccess::read_write, 2},
+        {"C:\\QBASIC.EXE\\X", OpenAccess::read_write, 2},           // the folder is there, the file is not
+        {"C:\\NOFOLDER\\QBASIC.EXE", OpenAccess::read_write, 3},
+        {"C:\\FILE.TXT\\QBASIC.EXE", OpenAccess::read_write, 3},    // a file where a folder should be
+        {"D:\\QBASIC.EXE", OpenAccess::read_write, 3},
+        {"C:\\QBASIC.EXE", OpenAccess::read_write, 5},              // a folder cannot be opened as a file
+        {"C:\\QBASIC.EXE", OpenAccess::write, 5},
+        {"C:\\QBASIC.EXE", OpenAccess::read, 5},
+        {"C:\\QBASIC.EX", OpenAccess::read, 2},               // no extension added, none completed
     };
     for (const Case& c : cases) {
         int f = -1;
@@ -119,9 +119,9 @@ TEST_F(HostDriveTest, AReadOnlyFileOpensForReadingOnly) {
     fs::permissions(folder / "QBASIC.EXE", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     auto d = make_drive();
     int f = -1;
-    EXPECT_EQ(d->open("C:\\QBASIC.EXE", 2, f), 5);
-    EXPECT_EQ(d->open("C:\\QBASIC.EXE", 1, f), 5);
-    ASSERT_EQ(d->open("C:\\QBASIC.EXE", 0, f), 0);
+    EXPECT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::read_write, f), 5);
+    EXPECT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::write, f), 5);
+    ASSERT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::read, f), 0);
     uint16_t done = 99;
     const uint8_t patch[5] = {'*', '.', '*', 0, 0};
     EXPECT_EQ(d->write(f, patch, 5, done), 5);
@@ -136,7 +136,7 @@ TEST_F(HostDriveTest, RecordsAreReadAndWrittenInPlace) {
     write_file("QBASIC.EXE", bytes);
     auto d = make_drive();
     int f = -1;
-    ASSERT_EQ(d->open("C:\\QBASIC.EXE", 2, f), 0);
+    ASSERT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::read_write, f), 0);
     uint8_t record[16];
     uint16_t done = 0;
     ASSERT_EQ(d->seek(f, 16), 0);
@@ -157,7 +157,7 @@ TEST_F(HostDriveTest, AWriteOfNoBytesCutsOrExtendsTheFileAtThePointer) {
     write_file("F.BIN", "0123456789");
     auto d = make_drive();
     int f = -1;
-    ASSERT_EQ(d->open("C:\\F.BIN", 2, f), 0);
+    ASSERT_EQ(d->open("C:\\F.BIN", OpenAccess::read_write, f), 0);
     uint16_t done = 0;
     ASSERT_EQ(d->seek(f, 4), 0);
     ASSERT_EQ(d->write(f, nullptr, 0, done), 0);
@@ -172,7 +172,7 @@ TEST_F(HostDriveTest, AFullDiskIsAShortWriteWithoutAnError) {
     fs::create_symlink("/dev/full", folder / "FULL.BIN");
     auto d = make_drive();
     int f = -1;
-    ASSERT_EQ(d->open("C:\\FULL.BIN", 1, f), 0);
+    ASSERT_EQ(d->open("C:\\FULL.BIN", OpenAccess::write, f), 0);
     const uint8_t data[16] = {};
     uint16_t done = 99;
     EXPECT_EQ(d->write(f, data, 16, done), 0);
@@ -189,7 +189,7 @@ TEST_F(HostDriveTest, NoFreeDescriptorIsTooManyOpenFiles) {
     none.rlim_cur = 0;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
     int f = -1;
-    uint16_t code = d->open("C:\\QBASIC.EXE", 2, f);
+    uint16_t code = d->open("C:\\QBASIC.EXE", OpenAccess::read_write, f);
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(code, 4);
 }
@@ -198,7 +198,7 @@ TEST_F(HostDriveTest, ClosedHandlesAreInvalid) {
     write_file("QBASIC.EXE", "x");
     auto d = make_drive();
     int f = -1;
-    ASSERT_EQ(d->open("C:\\QBASIC.EXE", 0, f), 0);
+    ASSERT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::read, f), 0);
     EXPECT_EQ(d->close(f), 0);
     uint8_t b;
     uint16_t done;
@@ -247,7 +247,7 @@ TEST_F(HostDriveTest, AReadOnlyFileSystemIsAWriteProtectedDisk) {
         int fd = ::open(mount_point.c_str(), O_RDONLY | O_DIRECTORY);
         HostDrive d(fd, [](uint8_t code, Transfer t) { throw CriticalRaised{code, t}; });
         int f = -1;
-        std::string result = "open " + std::to_string(d.open("C:\\QBASIC.EXE", 2, f));
+        std::string result = "open " + std::to_string(d.open("C:\\QBASIC.EXE", OpenAccess::read_write, f));
         uint8_t buf[5];
         uint16_t done = 0;
         uint16_t code = d.read(f, buf, 5, done);
