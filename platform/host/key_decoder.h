@@ -1,6 +1,6 @@
-// Terminal input as BIOS key words (scan code in the high byte, character
-// in the low byte): single bytes, UTF-8 text, and the escape sequences of
-// terminfo and of the common xterm, VT220, rxvt and console forms.
+// Terminal input as BIOS key words (platform/host/key_words.h): single
+// bytes, UTF-8 text, and the escape sequences of terminfo and of the common
+// xterm, VT220, rxvt and console forms.
 #pragma once
 
 #include <cstdint>
@@ -8,24 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/key_words.h"
+
 namespace host {
-
-enum class Key : uint8_t {
-    none,
-    up, down, left, right, home, end, page_up, page_down, insert, del,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    tab, enter, backspace, escape,
-};
-
-enum Modifier : uint8_t { shift = 1, alt = 2, ctrl = 4 };
-
-// The word a PC keyboard gives for a named key with modifiers; Alt wins
-// over Ctrl, Ctrl over Shift, as the BIOS tables are laid out.
-uint16_t key_word(Key key, uint8_t modifiers);
-// The word for one byte that the terminal sends by itself (US layout).
-uint16_t byte_key_word(uint8_t byte);
-// Alt with a printable character; 0 when the PC has no such key.
-uint16_t alt_key_word(uint8_t ch);
 
 class KeyDecoder {
 public:
