@@ -10,6 +10,7 @@ namespace virt {
 uint16_t BufferedDrive::open(const std::string& path, OpenAccess access, int& file) {
     uint16_t e = disk_.open(path, access, file);
     if (!e) positions_[file] = 0;
+    if (!e && access == OpenAccess::read) read_only_.push_back(file);
     return e;
 }
 
@@ -28,6 +29,7 @@ uint16_t BufferedDrive::close(int file) {
         if (uint16_t e = write_out(file)) return e;
     drop(file);
     positions_.erase(file);
+    std::erase(read_only_, file);
     uint16_t e = disk_.close(file);
     if (refuse) refused();
     return e;
@@ -50,7 +52,10 @@ uint16_t BufferedDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& 
     return disk_.seek(file, at + done);
 }
 
+// The kernel checks the handle's access at the write, before any buffer.
 uint16_t BufferedDrive::write(int file, const uint8_t* data, uint16_t count, uint16_t& done) {
+    done = 0;
+    if (std::find(read_only_.begin(), read_only_.end(), file) != read_only_.end()) return dos_access_denied;
     uint32_t& at = positions_[file];
     pending_.push_back({file, at, std::vector<uint8_t>(data, data + count)});
     if (std::find(written_.begin(), written_.end(), file) == written_.end()) written_.push_back(file);

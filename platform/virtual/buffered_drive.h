@@ -42,6 +42,7 @@ private:
     };
     Drive& disk_;
     std::map<int, uint32_t> positions_;  // of the open files, as the program sees them
+    std::vector<int> read_only_;         // files opened for reading alone
     std::vector<Pending> pending_;
     std::vector<int> written_;  // files whose directory entry is still to be written
 

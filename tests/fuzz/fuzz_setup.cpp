@@ -215,6 +215,10 @@ Setup decode(const uint8_t* data, size_t size) {
         s.file.drive = f;
     }
 
+    bool plain_disk = !s.file.drive && s.file.free_space == free_spaces[0];
+    s.file.disk_buffers = (h[6] & 0x20) && plain_disk;
+    s.file.write_protected = s.file.disk_buffers && (h[6] & 0x40) && !s.file.critical;
+
     if (s.stdin_redirected) decode_bytes(data + at, size - at, s);
     else decode_keys(data + at, size - at, s);
     return s;
@@ -263,6 +267,10 @@ void stage(virt::Machine& m, const Setup& s, KeyFeed& feed) {
     }
     m.disk.free_space = f.free_space;
     if (f.critical) m.critical_faults.push_back(*f.critical);
+    if (f.disk_buffers) {
+        m.use_disk_buffers();
+        m.disk_buffers->write_protected = f.write_protected;
+    }
     if (f.drive) m.disk.faults.push_back(*f.drive);
 
     if (s.stdin_redirected) m.redirect_stdin(s.stdin_bytes);

@@ -20,8 +20,8 @@ OPERATIONS = {"open": 0, "read": 1, "write": 2, "seek": 3, "close": 4, "director
 
 
 def header(machine=0, display=0, row=0, col=0, kind="file", size=194309, content="pattern",
-           detail=0, free=0, critical=None, drive=None):
-    faults = (1 if critical else 0) | (2 if drive else 0) | free << 2
+           detail=0, free=0, critical=None, drive=None, buffers=False, write_protected=False):
+    faults = (1 if critical else 0) | (2 if drive else 0) | free << 2 | (0x20 if buffers else 0) | (0x40 if write_protected else 0)
     h = bytes([machine, display, row, col, KINDS[kind] | SIZES[size] << 3,
                CONTENT[content] | detail << 3, faults])
     if critical:
@@ -91,6 +91,11 @@ SEEDS = {
     "failing-close": header(drive=("close", 1, 0)) + b"Y" + ENTER,
     "failing-seek": header(drive=("seek", 0, 1)) + b"Y" + ENTER,
     "no-directory": header(drive=("directory", 0, 0)) + b"Y" + ENTER,
+    "disk-buffers": header(buffers=True) + b"Y" + ENTER,
+    "disk-buffers-critical-at-commit": header(buffers=True, critical=(0x45, 0x00, 0)) + b"Y" + ENTER,
+    "write-protected-floppy": header(buffers=True, write_protected=True) + b"Y" + ENTER,
+    "write-protected-read-only": header(kind="read-only", buffers=True, write_protected=True) + b"Y" + ENTER,
+    "write-protected-no-pattern": header(buffers=True, write_protected=True, content="none") + b"Y" + ENTER,
     "dos-2-05": header(7) + b"Y" + ENTER,
     "dos-1": header(0x87) + b"Y" + ENTER,
     "dos-3-00": header(4, kind="held") + b"Y" + ENTER,

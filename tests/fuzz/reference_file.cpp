@@ -139,7 +139,7 @@ private:
         uint64_t wanted = written >= 0 && written < 16 ? uint64_t(written) : 16;
         uint64_t end = std::min<uint64_t>(record_at + wanted, size + c_.free_space);
         uint32_t done = end > record_at ? uint32_t(end - record_at) : 0;
-        if (done > 0) {
+        if (done > 0 && !c_.write_protected) {  // a write-protected medium keeps it in the buffers
             if (record_at + done > size) out_.after.resize(record_at + done);
             out_.after.write(record_at, record_, done);
         }
@@ -163,6 +163,9 @@ private:
             duplicate_open_ = true;  // abandoned: DOS still holds it
             return false;
         }
+        // The buffers go to the medium, which refuses: the write-protect
+        // critical error, and the buffers are dropped.
+        if (c_.write_protected) return fail(70), false;
         return true;
     }
 

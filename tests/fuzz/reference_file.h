@@ -23,6 +23,10 @@ struct FileCase {
     uint8_t dos_major = 6;
     std::optional<virt::CriticalFault> critical;
     std::optional<virt::DriveFault> drive;
+    // A kernel's disk buffers in front of the drive (never with a drive
+    // fault or a full disk); on a write-protected medium the commit fails.
+    bool disk_buffers = false;
+    bool write_protected = false;
 };
 
 struct FileOutcome {
