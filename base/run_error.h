@@ -27,6 +27,9 @@ enum RunErrorNumber : uint16_t {
     error_disk_full = 61,
     error_input_past_end = 62,
     error_bad_record_number = 63,
+    // A create refused for want of a directory entry: this program opens
+    // its file and never creates one, so nothing raises it here.
+    error_too_many_files = 67,
     error_device_unavailable = 68,
     error_permission_denied = 70,
     error_disk_not_ready = 71,

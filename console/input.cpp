@@ -63,7 +63,7 @@ void release_items(uint8_t count, Text items[]) {
 }  // namespace
 
 void input_answer(TextView prompt, const PromptFormat& format, Text* const variables[]) {
-    uint8_t count = format.item_count > 1 ? uint8_t(format.item_count - 1) : 1;
+    uint8_t count = format.items ? format.items : 1;
     if (count > max_items) count = max_items;
     for (;;) {
         write_text(prompt);

@@ -8,13 +8,11 @@
 
 constexpr uint8_t prompt_no_question_mark = 0x01;
 constexpr uint8_t prompt_keep_line = 0x02;
-constexpr uint8_t item_type_text = 3;
 
-// The description of one prompted input, laid out as its bytes.
+// The description of one prompted input. Every item is a text.
 struct PromptFormat {
-    uint16_t item_count;  // items + 1
+    uint8_t items;  // 0 counts as 1
     uint8_t flags;
-    uint8_t item_types[1];
 };
 
 // Shows the prompt, reads and edits a line, and stores its items in

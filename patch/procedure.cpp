@@ -25,7 +25,7 @@ enum CallSite : uint16_t {
     site_put = 0x00CE,
 };
 
-constexpr PromptFormat answer_format = {2, 0x00, {item_type_text}};
+constexpr PromptFormat answer_format = {1, 0x00};
 
 Text answer;
 Text work;
@@ -91,6 +91,7 @@ void patch_procedure() {
     }
 
     clear_screen();
+    // "*. TXT" with its blank is the line as it has always been shown: kept so on purpose.
     print("QBASIC.EXE did not contain the expected *. TXT in the right place.");
     print("QBASIC.EXE must be from DOS 6.0 and should be 194,309 bytes long.");
     print("The effort was aborted, no change was made.");

@@ -3,4 +3,5 @@
 
 // Implemented by the program (patch/entry.cpp); never returns: the program
 // always ends through DOS function 4Ch or interrupt 20h.
-[[noreturn]] void program_entry();
+// A C name, which the DOS machine's start-up calls.
+extern "C" [[noreturn]] void program_entry();

@@ -27,7 +27,8 @@ constexpr uint16_t carry_flag = 0x0001;
 constexpr uint16_t zero_flag = 0x0040;
 
 // Runs INT vector with regs loaded; regs holds the registers afterwards.
-void intcall(uint8_t vector, Regs& regs);
+// C names: the DOS machine's assembly defines it.
+extern "C" void intcall(uint8_t vector, Regs& regs);
 
 // Far memory: screen memory at B800h/B000h and the BIOS data area at 0040h.
 uint8_t far_load8(uint16_t segment, uint16_t offset);
@@ -52,6 +53,7 @@ FarPtr trap_stub(Trap trap);
 uint16_t load_segment();
 
 // ---- Implemented above the seam, entered by the machine's trap stubs ----
+// They have C names, which the DOS machine's assembly calls.
 
 // What DOS hands a critical-error handler (AH, DI, and the attribute word
 // of the device header at BP:SI).
@@ -69,19 +71,19 @@ struct CriticalError {
 // writes its last words (the fatal report, "*Break*", the key wait), so
 // that a failing standard output cannot raise again inside the report.
 constexpr uint8_t no_answer = 0xFF;
-uint8_t critical_error_answer();
+extern "C" uint8_t critical_error_answer();
 
 // A critical error outside that nested case. The machine has already
 // abandoned the interrupted DOS call; this never returns.
-[[noreturn]] void critical_error(const CriticalError& error);
+extern "C" [[noreturn]] void critical_error(const CriticalError& error);
 
 // A break that DOS reports through INT 23h (its console saw Ctrl-C or
 // Ctrl-Break). False: DOS carries on with the call it was in. True: the
 // machine abandons that call and enters take_break, which never returns.
-bool break_wanted();
-[[noreturn]] void take_break();
+extern "C" bool break_wanted();
+extern "C" [[noreturn]] void take_break();
 
 // Divide error (INT 0) and overflow (INT 4); neither returns.
-[[noreturn]] void processor_trap(Trap trap);
+extern "C" [[noreturn]] void processor_trap(Trap trap);
 
 }  // namespace pc

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* prompt = "Do you wish to continue";
 constexpr const char* shown_prompt = "Do you wish to continue? ";
-constexpr PromptFormat answer_format = {2, 0x00, {item_type_text}};
+constexpr PromptFormat answer_format = {1, 0x00};
 
 constexpr uint16_t enter = 0x1C0D, esc = 0x011B, ctrl_u = 0x1615, ctrl_c = 0x2E03, ctrl_break = 0x0000,
                    ctrl_t = 0x1414, left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00,
@@ -470,7 +470,7 @@ TEST(Input, FormatFlagsLeaveOutTheQuestionMarkOrKeepTheLine) {
     for (const Case& c : cases) {
         Machine m;
         type(m, keys("Y", {enter}));
-        const PromptFormat format = {2, c.flags, {item_type_text}};
+        const PromptFormat format = {1, c.flags};
         Asked a = ask(m, {}, [] { print_line(literal("next")); }, format);
         EXPECT_EQ(a.text(), "Y");
         EXPECT_EQ(rows(m, 2), c.rows) << int(c.flags);

@@ -47,7 +47,7 @@ _start:
     addw    $4, %si
     jmp     1b
 2:
-    calll   _Z13program_entryv              // program_entry(), never returns
+    calll   program_entry                   // never returns
 
 too_old:
     movw    $too_old_message, %dx

@@ -6,8 +6,8 @@
     .code16
     .text
 
-    .globl _ZN2pc7intcallEhRNS_4RegsE       // pc::intcall(uint8_t, pc::Regs&)
-_ZN2pc7intcallEhRNS_4RegsE:
+    .globl intcall                          // pc::intcall(uint8_t, pc::Regs&)
+intcall:
     pushl   %ebp
     pushl   %edi
     pushl   %esi
@@ -78,11 +78,11 @@ dos_call_return:
     retl
 3:
     movb    $0, dos_break_pending
-    calll   _ZN2pc10take_breakEv                // pc::take_break(), never returns
+    calll   take_break                      // pc::take_break(), never returns
 2:
     movb    $0, dos_critical_pending
     movl    $dos_critical_record, %eax
-    calll   _ZN2pc14critical_errorERKNS_13CriticalErrorE  // never returns
+    calll   critical_error                  // pc::critical_error(), never returns
 
     .bss
     .globl  dos_call_sp

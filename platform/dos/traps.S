@@ -8,13 +8,13 @@
 
 dos_divide_error_stub:
     movl    $0, %ebx                        // Trap::divide_error
-    jmp     processor_trap
+    jmp     processor_trap_stub
 dos_overflow_stub:
     movl    $1, %ebx                        // Trap::overflow
 
 // Both come from the program's own code: only make the segments and the
 // stack what the compiled code expects, then report. Neither returns.
-processor_trap:
+processor_trap_stub:
     movw    %cs, %ax
     movw    %ax, %ds
     movw    %ax, %es
@@ -28,7 +28,7 @@ processor_trap:
     cld
     sti
     movl    %ebx, %eax
-    calll   _ZN2pc14processor_trapENS_4TrapE   // pc::processor_trap(Trap)
+    calll   processor_trap                  // pc::processor_trap(Trap)
 
 // DOS calls this on the program's own stack (the stack of the interrupted
 // INT 21h), with DS and ES its own:
@@ -57,7 +57,7 @@ dos_critical_error_stub:
     movw    %bx, %es
     movzwl  %sp, %esp
     cld
-    calll   _ZN2pc21critical_error_answerEv   // pc::critical_error_answer()
+    calll   critical_error_answer           // pc::critical_error_answer()
     movb    %al, %cs:dos_critical_answer
     popal
     popw    %es
@@ -104,7 +104,7 @@ dos_break_stub:
     movw    %bx, %es
     movzwl  %sp, %esp
     cld
-    calll   _ZN2pc12break_wantedEv            // pc::break_wanted()
+    calll   break_wanted                    // pc::break_wanted()
     testb   %al, %al
     popal
     popw    %es

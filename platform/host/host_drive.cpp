@@ -54,12 +54,12 @@ int access_flags(OpenAccess access) {
 }  // namespace
 
 HostDrive::HostDrive(int root_folder, CriticalRaiser raise)
-    : m_root(root_folder), m_raise(std::move(raise)), m_root_user(geteuid() == 0) {}
+    : root_(root_folder), raise_(std::move(raise)), root_user_(geteuid() == 0) {}
 
 HostDrive::~HostDrive() {
-    for (const OpenFile& f : m_files)
+    for (const OpenFile& f : files_)
         if (f.fd >= 0) ::close(f.fd);
-    if (m_root >= 0) ::close(m_root);
+    if (root_ >= 0) ::close(root_);
 }
 
 uint16_t HostDrive::fail(int e, Transfer transfer, bool& ignored) {
@@ -71,7 +71,7 @@ uint16_t HostDrive::fail(int e, Transfer transfer, bool& ignored) {
     case DosAnswer::short_write:
         return transfer == Transfer::writing ? 0 : dos_access_denied;
     case DosAnswer::critical:
-        m_raise(f.code, transfer);
+        raise_(f.code, transfer);
         ignored = true;
         return 0;
     }
@@ -94,12 +94,12 @@ std::optional<std::string> HostDrive::find(int folder, const std::string& dos_na
 }
 
 int HostDrive::open_folder(const DosPath& path, int& e) {
-    int folder = m_root;
+    int folder = root_;
     for (const std::string& step : path.folders) {
         std::optional<std::string> name = find(folder, step);
         int next = name ? openat(folder, name->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
         int why = errno;
-        if (folder != m_root) ::close(folder);
+        if (folder != root_) ::close(folder);
         if (next < 0) {
             // A missing step, or one that is not a folder, is a missing path.
             e = (!name || why == ENOENT) ? ENOTDIR : why;
@@ -113,22 +113,22 @@ int HostDrive::open_folder(const DosPath& path, int& e) {
 bool HostDrive::read_only_for_root(int fd) {
     // Root writes through any mode; DOS would still see the read-only bit.
     struct stat st;
-    return m_root_user && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
+    return root_user_ && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
 }
 
 int HostDrive::add_file(OpenFile f) {
-    for (size_t i = 0; i < m_files.size(); ++i)
-        if (m_files[i].fd < 0) {
-            m_files[i] = f;
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (files_[i].fd < 0) {
+            files_[i] = f;
             return int(i);
         }
-    m_files.push_back(f);
-    return int(m_files.size() - 1);
+    files_.push_back(f);
+    return int(files_.size() - 1);
 }
 
 HostDrive::OpenFile* HostDrive::file_at(int file) {
-    if (file < 0 || size_t(file) >= m_files.size() || m_files[size_t(file)].fd < 0) return nullptr;
-    return &m_files[size_t(file)];
+    if (file < 0 || size_t(file) >= files_.size() || files_[size_t(file)].fd < 0) return nullptr;
+    return &files_[size_t(file)];
 }
 
 uint16_t HostDrive::current_directory(std::string& path) {
@@ -167,7 +167,7 @@ uint16_t HostDrive::open(const std::string& path, OpenAccess access, int& file) 
         f.fd = openat(folder, name.c_str(), O_RDONLY | open_flags);
     }
     e = errno;
-    if (folder != m_root) ::close(folder);
+    if (folder != root_) ::close(folder);
     if (f.fd < 0) return fail(e, Transfer::reading);
 
     bool refused = false;
@@ -201,7 +201,7 @@ uint16_t HostDrive::create(const std::string& path, int& file) {
     if (existing >= 0) ::close(existing);
     if (!refused) f.fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags, 0666);
     e = errno;
-    if (folder != m_root) ::close(folder);
+    if (folder != root_) ::close(folder);
     if (refused) return dos_access_denied;
     if (f.fd < 0) return fail(e, Transfer::writing);
     file = add_file(f);

@@ -52,10 +52,10 @@ private:
     OpenFile* file_at(int file);
     int add_file(OpenFile f);
 
-    int m_root;
-    CriticalRaiser m_raise;
-    bool m_root_user;
-    std::vector<OpenFile> m_files;
+    int root_;
+    CriticalRaiser raise_;
+    bool root_user_;
+    std::vector<OpenFile> files_;
 };
 
 }  // namespace host

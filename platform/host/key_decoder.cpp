@@ -266,26 +266,26 @@ Parse parse_utf8(std::string_view s, bool paused, size_t& used, int& ch) {
 
 void KeyDecoder::add_sequence(std::string_view bytes, Key key, uint8_t modifiers) {
     if (bytes.size() < 2 || uint8_t(bytes[0]) != esc) return;  // single bytes are decoded as bytes
-    m_sequences.push_back({std::string(bytes), key, modifiers});
+    sequences_.push_back({std::string(bytes), key, modifiers});
 }
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<uint16_t>& words) {
-    m_buffer.append(bytes);
+    buffer_.append(bytes);
     decode(false, words);
 }
 
 void KeyDecoder::flush(std::vector<uint16_t>& words) { decode(true, words); }
 
 void KeyDecoder::decode(bool paused, std::vector<uint16_t>& words) {
-    while (!m_buffer.empty()) {
-        std::string_view s = m_buffer;
+    while (!buffer_.empty()) {
+        std::string_view s = buffer_;
         size_t used = 1;
         uint16_t word = 0;
         unsigned char first = uint8_t(s[0]);
         if (first == esc) {
             const Sequence* best = nullptr;
             bool longer_possible = false;
-            for (const Sequence& q : m_sequences) {
+            for (const Sequence& q : sequences_) {
                 if (s.substr(0, q.bytes.size()) == q.bytes) {
                     if (!best || q.bytes.size() > best->bytes.size()) best = &q;
                 } else if (q.bytes.substr(0, s.size()) == s) {
@@ -309,7 +309,7 @@ void KeyDecoder::decode(bool paused, std::vector<uint16_t>& words) {
         } else {
             word = byte_key_word(first);
         }
-        m_buffer.erase(0, used);
+        buffer_.erase(0, used);
         // 0000h would read as Ctrl-Break; keys the PC lacks are dropped.
         if (word != 0) words.push_back(word);
     }

@@ -22,7 +22,7 @@ public:
     void feed(std::string_view bytes, std::vector<uint16_t>& words);
     // Input has paused: an Esc still waiting is the Esc key by itself.
     void flush(std::vector<uint16_t>& words);
-    bool pending() const { return !m_buffer.empty(); }
+    bool pending() const { return !buffer_.empty(); }
 
 private:
     struct Sequence {
@@ -32,8 +32,8 @@ private:
     };
     void decode(bool paused, std::vector<uint16_t>& words);
 
-    std::vector<Sequence> m_sequences;
-    std::string m_buffer;
+    std::vector<Sequence> sequences_;
+    std::string buffer_;
 };
 
 }  // namespace host

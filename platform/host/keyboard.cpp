@@ -18,42 +18,42 @@ constexpr int escape_wait_ms = 60;
 
 }  // namespace
 
-HostKeyboard::HostKeyboard(int fd, KeyDecoder decoder) : m_fd(fd), m_decoder(std::move(decoder)) {}
+HostKeyboard::HostKeyboard(int fd, KeyDecoder decoder) : fd_(fd), decoder_(std::move(decoder)) {}
 
 void HostKeyboard::read_bytes() {
     char buf[256];
-    ssize_t n = ::read(m_fd, buf, sizeof buf);
+    ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) throw virt::Terminated{1, false};
-    m_decoder.feed(std::string_view(buf, size_t(n)), m_words);
+    decoder_.feed(std::string_view(buf, size_t(n)), words_);
 }
 
 void HostKeyboard::gather(virt::Machine& m, int timeout_ms) {
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {signal_events_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {signal_events_fd(), POLLIN, 0}};
     if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms) > 0) {
         if (fds[1].revents) {
             SignalEvents e = take_signal_events();
             if (e.ctrl_break) {
                 m.key_buffer.clear();
-                m_overflow.clear();
+                overflow_.clear();
                 m.key_buffer.push_back(0x0000);
             }
             if ((e.resized || e.continued) && on_resize) on_resize();
         }
         if (fds[0].revents) {
             read_bytes();
-            while (m_decoder.pending()) {
-                pollfd more = {m_fd, POLLIN, 0};
+            while (decoder_.pending()) {
+                pollfd more = {fd_, POLLIN, 0};
                 if (::poll(&more, 1, escape_wait_ms) > 0) read_bytes();
-                else m_decoder.flush(m_words);
+                else decoder_.flush(words_);
             }
         }
     }
-    for (uint16_t w : m_words) m_overflow.push_back(w);
-    m_words.clear();
-    while (!m_overflow.empty() && m.key_buffer.size() < bios_buffer_keys) {
-        m.key_buffer.push_back(m_overflow.front());
-        m_overflow.pop_front();
+    for (uint16_t w : words_) overflow_.push_back(w);
+    words_.clear();
+    while (!overflow_.empty() && m.key_buffer.size() < bios_buffer_keys) {
+        m.key_buffer.push_back(overflow_.front());
+        overflow_.pop_front();
     }
 }
 

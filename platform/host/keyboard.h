@@ -28,10 +28,10 @@ private:
     void gather(virt::Machine& m, int timeout_ms);
     void read_bytes();
 
-    int m_fd;
-    KeyDecoder m_decoder;
-    std::vector<uint16_t> m_words;
-    std::deque<uint16_t> m_overflow;  // typed while the BIOS buffer was full
+    int fd_;
+    KeyDecoder decoder_;
+    std::vector<uint16_t> words_;
+    std::deque<uint16_t> overflow_;  // typed while the BIOS buffer was full
 };
 
 }  // namespace host

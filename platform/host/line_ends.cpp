@@ -3,27 +3,27 @@
 namespace host {
 
 void InputLineEnds::convert(uint8_t byte, std::string& out) {
-    if (byte == '\n' && !m_after_cr) out += '\r';
+    if (byte == '\n' && !after_cr_) out += '\r';
     out += char(byte);
-    m_after_cr = byte == '\r';
+    after_cr_ = byte == '\r';
 }
 
 void OutputLineEnds::convert(uint8_t byte, std::string& out) {
-    if (m_held_cr) {
-        m_held_cr = false;
+    if (held_cr_) {
+        held_cr_ = false;
         if (byte == '\n') {
             out += '\n';
             return;
         }
         out += '\r';
     }
-    if (byte == '\r') m_held_cr = true;
+    if (byte == '\r') held_cr_ = true;
     else out += char(byte);
 }
 
 void OutputLineEnds::finish(std::string& out) {
-    if (m_held_cr) out += '\r';
-    m_held_cr = false;
+    if (held_cr_) out += '\r';
+    held_cr_ = false;
 }
 
 }  // namespace host

@@ -14,7 +14,7 @@ public:
     void convert(uint8_t byte, std::string& out);
 
 private:
-    bool m_after_cr = false;
+    bool after_cr_ = false;
 };
 
 // Standard output: CR LF goes out as LF; every other byte as it is. A CR is
@@ -26,7 +26,7 @@ public:
     void finish(std::string& out);
 
 private:
-    bool m_held_cr = false;
+    bool held_cr_ = false;
 };
 
 }  // namespace host

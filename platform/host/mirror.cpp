@@ -18,123 +18,123 @@ constexpr int style_block = 1;
 
 }  // namespace
 
-Mirror::Mirror(TerminalCaps caps) : m_caps(std::move(caps)) {}
+Mirror::Mirror(TerminalCaps caps) : caps_(std::move(caps)) {}
 
 void Mirror::resize(int rows, int columns) {
-    m_caps.rows = rows;
-    m_caps.columns = columns;
-    m_drawn = false;
+    caps_.rows = rows;
+    caps_.columns = columns;
+    drawn_ = false;
 }
 
 void Mirror::put_attribute(uint8_t a, std::string& out) {
-    if (m_attribute == a) return;
-    out += m_caps.attributes_off;
+    if (attribute_ == a) return;
+    out += caps_.attributes_off;
     if (a != 0x07) {
-        if (a & 0x08) out += m_caps.bold;
-        if (a & 0x80) out += m_caps.blink;
-        if ((a & 0x77) != 0x07 && m_caps.foreground && m_caps.background) {
-            out += m_caps.foreground(ansi_colour[a & 7]);
-            out += m_caps.background(ansi_colour[(a >> 4) & 7]);
+        if (a & 0x08) out += caps_.bold;
+        if (a & 0x80) out += caps_.blink;
+        if ((a & 0x77) != 0x07 && caps_.foreground && caps_.background) {
+            out += caps_.foreground(ansi_colour[a & 7]);
+            out += caps_.background(ansi_colour[(a >> 4) & 7]);
         }
     }
-    m_attribute = a;
+    attribute_ = a;
 }
 
 void Mirror::put_cell(int row, int col, uint16_t cell, std::string& out) {
-    if (m_row != row || m_col != col) {
-        out += m_caps.move(row, col);
-        m_row = row;
-        m_col = col;
+    if (row_ != row || col_ != col) {
+        out += caps_.move(row, col);
+        row_ = row;
+        col_ = col;
     }
     put_attribute(uint8_t(cell >> 8), out);
     out += cp437_glyph(uint8_t(cell));
-    m_shadow[size_t(row * m_shadow_columns + col)] = cell;
+    shadow_[size_t(row * shadow_columns_ + col)] = cell;
     // After the last column the terminal's cursor position is its own affair.
-    if (++m_col >= m_caps.columns) m_row = m_col = -1;
+    if (++col_ >= caps_.columns) row_ = col_ = -1;
 }
 
 std::string Mirror::update(const ScreenImage& s) {
     std::string out;
-    if (!m_drawn || s.rows != m_shadow_rows || s.columns != m_shadow_columns) {
-        m_shadow.assign(size_t(s.rows * s.columns), blank);
-        m_shadow_rows = s.rows;
-        m_shadow_columns = s.columns;
-        out += m_caps.attributes_off;
-        out += m_caps.clear;
-        m_attribute = 0x07;
-        m_row = m_col = 0;
-        m_cursor_visible = -1;
-        if (m_shape_changed) m_shape = Shape::unknown;  // a stop may have reset it
-        m_drawn = true;
+    if (!drawn_ || s.rows != shadow_rows_ || s.columns != shadow_columns_) {
+        shadow_.assign(size_t(s.rows * s.columns), blank);
+        shadow_rows_ = s.rows;
+        shadow_columns_ = s.columns;
+        out += caps_.attributes_off;
+        out += caps_.clear;
+        attribute_ = 0x07;
+        row_ = col_ = 0;
+        cursor_visible_ = -1;
+        if (shape_changed_) shape_ = Shape::unknown;  // a stop may have reset it
+        drawn_ = true;
     }
 
-    int rows = std::min(s.rows, m_caps.rows), columns = std::min(s.columns, m_caps.columns);
+    int rows = std::min(s.rows, caps_.rows), columns = std::min(s.columns, caps_.columns);
     std::string cells;
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
             uint16_t cell = s.cells[size_t(row * s.columns + col)];
-            if (cell == m_shadow[size_t(row * s.columns + col)]) continue;
-            if (m_caps.last_cell_scrolls && row == m_caps.rows - 1 && col == m_caps.columns - 1) continue;
+            if (cell == shadow_[size_t(row * s.columns + col)]) continue;
+            if (caps_.last_cell_scrolls && row == caps_.rows - 1 && col == caps_.columns - 1) continue;
             // A short run of unchanged cells on the same row is sent again
             // rather than moved over.
-            if (m_row == row && m_col < col && col - m_col <= longest_rewrite) {
-                for (int c = m_col; c < col; ++c) put_cell(row, c, m_shadow[size_t(row * s.columns + c)], cells);
+            if (row_ == row && col_ < col && col - col_ <= longest_rewrite) {
+                for (int c = col_; c < col; ++c) put_cell(row, c, shadow_[size_t(row * s.columns + c)], cells);
             }
             put_cell(row, col, cell, cells);
         }
     }
 
     bool visible = s.cursor_visible;
-    if (!cells.empty() && m_cursor_visible != 0) {
-        out += m_caps.cursor_hidden;
-        m_cursor_visible = 0;
+    if (!cells.empty() && cursor_visible_ != 0) {
+        out += caps_.cursor_hidden;
+        cursor_visible_ = 0;
     }
     out += cells;
-    int row = std::min(s.cursor_row, m_caps.rows - 1), col = std::min(s.cursor_col, m_caps.columns - 1);
-    if (m_row != row || m_col != col) {
-        out += m_caps.move(row, col);
-        m_row = row;
-        m_col = col;
+    int row = std::min(s.cursor_row, caps_.rows - 1), col = std::min(s.cursor_col, caps_.columns - 1);
+    if (row_ != row || col_ != col) {
+        out += caps_.move(row, col);
+        row_ = row;
+        col_ = col;
     }
-    m_cursor_row = row;
-    m_cursor_col = col;
+    cursor_row_ = row;
+    cursor_col_ = col;
     Shape shape = s.cursor_block ? Shape::block : Shape::own;
-    if (visible && m_caps.cursor_style && m_shape != shape && (shape == Shape::block || m_shape_changed)) {
-        out += shape == Shape::block ? m_caps.cursor_style(style_block) : m_caps.cursor_style_reset;
-        m_shape = shape;
-        m_shape_changed = true;
+    if (visible && caps_.cursor_style && shape_ != shape && (shape == Shape::block || shape_changed_)) {
+        out += shape == Shape::block ? caps_.cursor_style(style_block) : caps_.cursor_style_reset;
+        shape_ = shape;
+        shape_changed_ = true;
     }
-    if (m_cursor_visible != int(visible)) {
-        out += visible ? m_caps.cursor_visible : m_caps.cursor_hidden;
-        m_cursor_visible = visible;
+    if (cursor_visible_ != int(visible)) {
+        out += visible ? caps_.cursor_visible : caps_.cursor_hidden;
+        cursor_visible_ = visible;
     }
     return out;
 }
 
 bool Mirror::blank_from(int row, int col) const {
-    for (int c = col; c < std::min(m_shadow_columns, m_caps.columns); ++c) {
-        uint8_t ch = uint8_t(m_shadow[size_t(row * m_shadow_columns + c)]);
+    for (int c = col; c < std::min(shadow_columns_, caps_.columns); ++c) {
+        uint8_t ch = uint8_t(shadow_[size_t(row * shadow_columns_ + c)]);
         if (ch != ' ' && ch != 0) return false;
     }
     return true;
 }
 
 std::string Mirror::to_fresh_line() const {
-    if (!m_drawn) return {};
-    int row = m_cursor_row;
-    if (m_cursor_col == 0 && blank_from(row, 0)) return {};
+    if (!drawn_) return {};
+    int row = cursor_row_;
+    if (cursor_col_ == 0 && blank_from(row, 0)) return {};
     // Below the last row with text, from the cursor's row on; a line feed
     // scrolls when that is the terminal's last row.
     int last = row;
-    for (int r = row + 1; r < std::min(m_shadow_rows, m_caps.rows); ++r)
+    for (int r = row + 1; r < std::min(shadow_rows_, caps_.rows); ++r)
         if (!blank_from(r, 0)) last = r;
-    return m_caps.move(last, 0) + "\r\n";
+    return caps_.move(last, 0) + "\r\n";
 }
 
 std::string Mirror::give_back() const {
-    std::string out = m_caps.attributes_off + to_fresh_line();
-    if (m_shape != Shape::own) out += m_caps.cursor_style_reset;
-    out += m_caps.cursor_visible;
+    std::string out = caps_.attributes_off + to_fresh_line();
+    if (shape_ != Shape::own) out += caps_.cursor_style_reset;
+    out += caps_.cursor_visible;
     return out;
 }
 

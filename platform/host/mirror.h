@@ -52,19 +52,19 @@ private:
     bool blank_from(int row, int col) const;  // as the terminal shows it
     std::string to_fresh_line() const;
 
-    TerminalCaps m_caps;
-    bool m_drawn = false;
-    std::vector<uint16_t> m_shadow;
-    int m_shadow_rows = 0, m_shadow_columns = 0;
-    int m_row = -1, m_col = -1;   // the terminal's cursor; -1: not known
-    int m_attribute = -1;         // the terminal's attributes; -1: not known
-    int m_cursor_visible = -1;    // -1: not known
-    int m_cursor_row = 0, m_cursor_col = 0;  // where the screen's cursor was drawn
+    TerminalCaps caps_;
+    bool drawn_ = false;
+    std::vector<uint16_t> shadow_;
+    int shadow_rows_ = 0, shadow_columns_ = 0;
+    int row_ = -1, col_ = -1;   // the terminal's cursor; -1: not known
+    int attribute_ = -1;         // the terminal's attributes; -1: not known
+    int cursor_visible_ = -1;    // -1: not known
+    int cursor_row_ = 0, cursor_col_ = 0;  // where the screen's cursor was drawn
     // The PC's usual cursor is the terminal's own shape, left alone; only
     // the insert shape (a block) is sent, and the reset after it.
     enum class Shape { own, block, unknown };
-    Shape m_shape = Shape::own;
-    bool m_shape_changed = false;
+    Shape shape_ = Shape::own;
+    bool shape_changed_ = false;
 };
 
 }  // namespace host

@@ -50,34 +50,34 @@ bool write_fully(int fd, std::string_view bytes) {
 }
 
 bool InputFile::next(uint8_t& byte) {
-    if (m_pending.empty()) {
+    if (pending_.empty()) {
         if (before_read) before_read();
         uint8_t b;
         ssize_t n;
-        do n = ::read(m_fd, &b, 1);
+        do n = ::read(fd_, &b, 1);
         while (n < 0 && errno == EINTR);
         if (n != 1) return false;
-        m_line_ends.convert(b, m_pending);
+        line_ends_.convert(b, pending_);
     }
-    byte = uint8_t(m_pending.front());
-    m_pending.erase(0, 1);
+    byte = uint8_t(pending_.front());
+    pending_.erase(0, 1);
     return true;
 }
 
 bool OutputFile::put(uint8_t byte) {
-    if (m_error) return false;
-    m_line_ends.convert(byte, m_buffer);
-    return m_buffer.size() < output_block || flush();
+    if (error_) return false;
+    line_ends_.convert(byte, buffer_);
+    return buffer_.size() < output_block || flush();
 }
 
 bool OutputFile::flush() {
-    if (!m_error && !m_buffer.empty() && !write_fully(m_fd, m_buffer)) m_error = errno ? errno : EIO;
-    m_buffer.clear();
-    return !m_error;
+    if (!error_ && !buffer_.empty() && !write_fully(fd_, buffer_)) error_ = errno ? errno : EIO;
+    buffer_.clear();
+    return !error_;
 }
 
 bool OutputFile::finish() {
-    if (!m_error) m_line_ends.finish(m_buffer);
+    if (!error_) line_ends_.finish(buffer_);
     return flush();
 }
 

@@ -29,31 +29,31 @@ bool write_fully(int fd, std::string_view bytes);
 // answer is taken from a file that others read on.
 class InputFile {
 public:
-    explicit InputFile(int fd) : m_fd(fd) {}
+    explicit InputFile(int fd) : fd_(fd) {}
     bool next(uint8_t& byte);  // false at the end
     std::function<void()> before_read;  // a read may block: draw first
 
 private:
-    int m_fd;
-    InputLineEnds m_line_ends;
-    std::string m_pending;
+    int fd_;
+    InputLineEnds line_ends_;
+    std::string pending_;
 };
 
 // Redirected standard output, gathered and written in blocks. After the
 // first failed write nothing more is written.
 class OutputFile {
 public:
-    explicit OutputFile(int fd) : m_fd(fd) {}
+    explicit OutputFile(int fd) : fd_(fd) {}
     bool put(uint8_t byte);  // false once a write has failed
     bool flush();
     bool finish();
-    int error() const { return m_error; }  // errno of the failed write, else 0
+    int error() const { return error_; }  // errno of the failed write, else 0
 
 private:
-    int m_fd;
-    int m_error = 0;
-    OutputLineEnds m_line_ends;
-    std::string m_buffer;
+    int fd_;
+    int error_ = 0;
+    OutputLineEnds line_ends_;
+    std::string buffer_;
 };
 
 }  // namespace host

@@ -102,14 +102,14 @@ std::string shell_quote(const std::string& s) {
 TempFolder::TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "filtmend-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    m_path = pattern;
+    path_ = pattern;
 }
 
 TempFolder::~TempFolder() {
     std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(m_path, ec))
+    for (const auto& e : fs::recursive_directory_iterator(path_, ec))
         fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(m_path, ec);
+    fs::remove_all(path_, ec);
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
@@ -152,8 +152,8 @@ Finished run_detached(const std::vector<std::string>& argv, const fs::path& fold
     return run_detached(argv, folder, h);
 }
 
-TmuxPane::TmuxPane(const fs::path& control, const Launch& launch) : m_control(control) {
-    m_socket = (control / "tmux.sock").string();
+TmuxPane::TmuxPane(const fs::path& control, const Launch& launch) : control_(control) {
+    socket_ = (control / "tmux.sock").string();
     std::string program =
         launch.prefix + "\necho $$ > " + shell_quote((control / "pid").string()) + "\nexec " +
         shell_quote(FILTMEND_PROGRAM) + " " + launch.redirections + "\n";
@@ -179,7 +179,7 @@ TmuxPane::TmuxPane(const fs::path& control, const Launch& launch) : m_control(co
 TmuxPane::~TmuxPane() { tmux({"kill-server"}); }
 
 std::string TmuxPane::tmux(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {TMUX_PROGRAM, "-u", "-S", m_socket};
+    std::vector<std::string> argv = {TMUX_PROGRAM, "-u", "-S", socket_};
     argv.insert(argv.end(), args.begin(), args.end());
     return spawn(argv, {}, -1, -1, false).output;
 }
@@ -194,7 +194,7 @@ void TmuxPane::send_text(const std::string& text) { tmux({"send-keys", "-l", tex
 void TmuxPane::send_key(const std::string& name) { tmux({"send-keys", name}); }
 
 pid_t TmuxPane::program_pid() {
-    std::optional<std::string> pid = read_file(m_control / "pid");
+    std::optional<std::string> pid = read_file(control_ / "pid");
     return pid ? pid_t(std::atoi(pid->c_str())) : -1;
 }
 
@@ -234,14 +234,14 @@ bool TmuxPane::wait_until(const std::function<bool()>& condition) {
 }
 
 bool TmuxPane::wait_for_end() {
-    if (!m_ended)
-        m_ended = wait_until([&] { return fs::exists(m_control / "modes.after") && fs::file_size(m_control / "modes.after") > 0; });
-    return m_ended;
+    if (!ended_)
+        ended_ = wait_until([&] { return fs::exists(control_ / "modes.after") && fs::file_size(control_ / "modes.after") > 0; });
+    return ended_;
 }
 
 bool TmuxPane::keys_taken() {
-    if (m_tty.empty()) m_tty = format("#{pane_tty}");
-    int fd = open(m_tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (tty_.empty()) tty_ = format("#{pane_tty}");
+    int fd = open(tty_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     termios t;
     int waiting = -1;
@@ -252,9 +252,9 @@ bool TmuxPane::keys_taken() {
 }
 
 bool TmuxPane::modes_as_before() {
-    if (m_tty.empty()) m_tty = format("#{pane_tty}");
-    std::optional<std::string> before = read_file(m_control / "modes.before");
-    FILE* p = popen(("stty -g -F " + shell_quote(m_tty)).c_str(), "r");
+    if (tty_.empty()) tty_ = format("#{pane_tty}");
+    std::optional<std::string> before = read_file(control_ / "modes.before");
+    FILE* p = popen(("stty -g -F " + shell_quote(tty_)).c_str(), "r");
     if (!p) return false;
     std::string now;
     char buf[512];
@@ -270,23 +270,23 @@ bool TmuxPane::program_stopped() {
 }
 
 void TmuxPane::write_to_terminal(const std::string& bytes) {
-    if (m_tty.empty()) m_tty = format("#{pane_tty}");
-    int fd = open(m_tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("cannot open " + m_tty);
+    if (tty_.empty()) tty_ = format("#{pane_tty}");
+    int fd = open(tty_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + tty_);
     bool whole = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
     close(fd);
-    if (!whole) throw std::runtime_error("short write to " + m_tty);
+    if (!whole) throw std::runtime_error("short write to " + tty_);
 }
 
 int TmuxPane::exit_code() {
-    std::optional<std::string> code = read_file(m_control / "exit.code");
+    std::optional<std::string> code = read_file(control_ / "exit.code");
     return code ? std::atoi(code->c_str()) : -1;
 }
 
 std::string TmuxPane::output_log() {
     std::string log;
     wait_until([&] {
-        log = read_file(m_control / "output.log").value_or("");
+        log = read_file(control_ / "output.log").value_or("");
         return log.find(end_marker) != std::string::npos;
     });
     size_t end = log.find(end_marker);
@@ -294,8 +294,8 @@ std::string TmuxPane::output_log() {
 }
 
 bool TmuxPane::modes_restored() {
-    std::optional<std::string> before = read_file(m_control / "modes.before");
-    std::optional<std::string> after = read_file(m_control / "modes.after");
+    std::optional<std::string> before = read_file(control_ / "modes.before");
+    std::optional<std::string> after = read_file(control_ / "modes.after");
     return before && after && !before->empty() && *before == *after;
 }
 

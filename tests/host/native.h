@@ -22,10 +22,10 @@ public:
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return m_path; }
+    const fs::path& path() const { return path_; }
 
 private:
-    fs::path m_path;
+    fs::path path_;
 };
 
 void write_file(const fs::path& path, const std::string& bytes);
@@ -88,7 +88,7 @@ public:
     bool wait_until(const std::function<bool()>& condition);
     // Waits for the program and the wrapper to finish.
     bool wait_for_end();
-    bool ended() const { return m_ended; }
+    bool ended() const { return ended_; }
 
     // The program has the terminal in raw mode and has read every key sent.
     bool keys_taken();
@@ -110,10 +110,10 @@ private:
     std::string tmux(const std::vector<std::string>& args);
     std::string format(const std::string& f);
 
-    fs::path m_control;
-    std::string m_socket;
-    std::string m_tty;
-    bool m_ended = false;
+    fs::path control_;
+    std::string socket_;
+    std::string tty_;
+    bool ended_ = false;
 };
 
 }  // namespace native
