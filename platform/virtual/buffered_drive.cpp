@@ -24,7 +24,7 @@ uint16_t BufferedDrive::create(const std::string& path, int& file) {
 // close that the program abandons leaves nothing to write later.
 uint16_t BufferedDrive::close(int file) {
     bool entry = std::erase(written_, file) > 0;
-    bool refuse = write_protected && (holds(file) || entry);
+    bool refuse = refusal && (holds(file) || entry);
     if (!refuse && holds(file))
         if (uint16_t e = write_out(file)) return e;
     drop(file);
@@ -78,7 +78,7 @@ bool BufferedDrive::refused() {
     Machine& m = current();
     CriticalFault fault;
     fault.ah = 0x40;
-    fault.code = critical_write_protect;
+    fault.code = *refusal;
     fault.writing = true;
     m.raise_critical(fault);  // returns only when answered
     return true;
@@ -108,7 +108,7 @@ uint16_t BufferedDrive::write_out(int file) {
 uint16_t BufferedDrive::flush(int file) {
     bool entry = std::find(written_.begin(), written_.end(), file) != written_.end();
     if (!holds(file) && !entry) return 0;
-    if (write_protected) {
+    if (refusal) {
         refused();
         drop(file);
         std::erase(written_, file);
@@ -124,7 +124,7 @@ void BufferedDrive::flush_all() {
     for (const Pending& p : pending_)
         if (std::find(files.begin(), files.end(), p.file) == files.end()) files.push_back(p.file);
     for (int file : files) {
-        if (write_protected) {
+        if (refusal) {
             refused();
             drop(file);
         } else {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/virtual/drive.h"
@@ -19,7 +20,9 @@ class BufferedDrive : public Drive {
 public:
     explicit BufferedDrive(Drive& disk) : disk_(disk) {}
 
-    bool write_protected = false;
+    // The medium refuses every write with this critical error: 00h a
+    // write-protected floppy, 0Ch (general failure) a sector gone bad.
+    std::optional<uint8_t> refusal;
     // Bytes written that have not reached the disk.
     bool dirty() const { return !pending_.empty(); }
 

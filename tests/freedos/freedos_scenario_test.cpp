@@ -19,6 +19,7 @@ const std::map<std::string, std::string> fault_commands = {
     {"write-protect-at-write", "A:\\CRITERR 40 0"},
     {"not-ready-at-write", "A:\\CRITERR 40 2"},
     {"write-protected-floppy", ""},
+    {"record-sector-fails", ""},
 };
 
 freedos::Disk disk(const test::Scenario& s) {
@@ -107,6 +108,8 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     if (!break_later) run.keys_later(s.keys_later);
     if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
     if (s.stdout_redirected) run.redirect_standard_output();
+    if (std::find(s.faults.begin(), s.faults.end(), "record-sector-fails") != s.faults.end())
+        run.fail_writes_at("QBASIC.EXE", 187504);
     if (s.stdin_device) run.standard_input_device(*s.stdin_device);
     if (s.stdout_device) run.standard_output_device(*s.stdout_device);
     for (const test::Step& step : s.steps) {

@@ -338,6 +338,40 @@ std::string Run::batch() const {
     return crlf(s);
 }
 
+void Run::fail_writes_at(const std::string& name, uint32_t byte) { failing_byte_ = {name, byte}; }
+
+// A 1.44 MB floppy: one boot sector, two FATs of 9 sectors, 14 sectors of
+// root folder, then cluster 2 on, a sector each; mshowfat gives the file's
+// clusters, as runs "<first-last>".
+std::string Run::data_drive_file() const {
+    if (!failing_byte_) return "file=" + data_->file().string() + ",format=raw";
+    const std::string out = folder_ / "clusters.txt";
+    shell("mshowfat -i " + quoted(data_->file().string()) + " " + quoted("::" + path(failing_byte_->first)) + " >" +
+          quoted(out));
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uint32_t index = failing_byte_->second / 512, sector = 0;
+    bool found = false;
+    for (size_t at = text.find('<'); at != std::string::npos && !found; at = text.find('<', at + 1)) {
+        uint32_t first = 0, last = 0;
+        if (std::sscanf(text.c_str() + at, "<%u-%u>", &first, &last) != 2 &&
+            std::sscanf(text.c_str() + at, "<%u>", &first) == 1)
+            last = first;
+        if (index <= last - first) {
+            sector = 33 + (first - 2) + index;
+            found = true;
+        } else {
+            index -= last - first + 1;
+        }
+    }
+    if (!found) throw std::runtime_error("no cluster holds that byte: " + text);
+    const fs::path config = folder_ / "blkdebug.cfg";
+    std::ofstream cfg(config);
+    cfg << "[inject-error]\nevent = \"write_aio\"\nerrno = \"5\"\nsector = \"" << sector << "\"\n";
+    return "driver=raw,file.driver=blkdebug,file.config=" + config.string() + ",file.image.filename=" +
+           data_->file().string();
+}
+
 Result Run::run_program() {
     const fs::path autoexec = folder_ / "AUTOEXEC.BAT";
     {
@@ -350,10 +384,11 @@ Result Run::run_program() {
     const fs::path socket = folder_ / "monitor.sock";
     std::string data_drive = disk_ == Disk::hard_disk ? "if=ide,index=0" : "if=floppy,index=1";
     if (disk_ == Disk::write_protected_floppy) data_drive += ",readonly=on";
+    data_drive = data_drive_file() + "," + data_drive;
     std::vector<std::string> args = {
         "qemu-system-i386", "-display", "none", "-m", "16", "-boot", "a",
         "-drive", "file=" + boot_->file().string() + ",if=floppy,index=0,format=raw",
-        "-drive", "file=" + data_->file().string() + "," + data_drive + ",format=raw",
+        "-drive", data_drive,
         "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-serial", serial_,
         "-monitor", "unix:" + socket.string() + ",server,nowait"};
 

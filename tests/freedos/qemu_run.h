@@ -70,6 +70,9 @@ public:
     // QEMU's VGA in this BIOS video mode, with the 8x8 font for 50 rows.
     void video_mode(uint8_t mode, bool font_8x8);
     void watch();                    // WATCH: breaks and critical errors seen
+    // The floppy's sector that holds this byte of the file refuses every
+    // write (QEMU's blkdebug): the controller reports an error.
+    void fail_writes_at(const std::string& name, uint32_t byte);
 
     // Steps played in order while the program runs.
     void wait_screen(const std::string& text);  // shown on the screen, the keyboard buffer empty
@@ -103,6 +106,8 @@ private:
     bool stdout_redirected_ = false;
     std::string stdin_device_, stdout_device_;
     std::string serial_ = "none";  // QEMU's -serial: none, so AUX fails
+    std::optional<std::pair<std::string, uint32_t>> failing_byte_;
+    std::string data_drive_file() const;  // the -drive file part, through blkdebug when writes fail
     std::string program_ = "A:\\FILTMEND";
 };
 

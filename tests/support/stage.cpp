@@ -20,7 +20,12 @@ void stage_fault(virt::Machine& m, const std::string& fault) {
     } else if (fault == "write-protected-floppy") {
         // A real kernel's buffers take the write; the floppy refuses them.
         if (!m.disk_buffers) m.use_disk_buffers();
-        m.disk_buffers->write_protected = true;
+        m.disk_buffers->refusal = 0x00;
+        return;
+    } else if (fault == "record-sector-fails") {
+        // The sector under the record goes bad: every write of it fails.
+        if (!m.disk_buffers) m.use_disk_buffers();
+        m.disk_buffers->refusal = 0x0C;
         return;
     } else if (fault == "shared-by-another-program") {
         m.disk.hold("QBASIC.EXE", virt::Holding::deny_all);
