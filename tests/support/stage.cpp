@@ -3,6 +3,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "platform/dos_errors.h"
 #include "platform/virtual/memory_drive.h"
 
 namespace test {
@@ -20,12 +21,12 @@ void stage_fault(virt::Machine& m, const std::string& fault) {
     } else if (fault == "write-protected-floppy") {
         // A real kernel's buffers take the write; the floppy refuses them.
         if (!m.disk_buffers) m.use_disk_buffers();
-        m.disk_buffers->refusal = 0x00;
+        m.disk_buffers->refusal = critical_write_protect;
         return;
     } else if (fault == "record-sector-fails") {
         // The sector under the record goes bad: every write of it fails.
         if (!m.disk_buffers) m.use_disk_buffers();
-        m.disk_buffers->refusal = 0x0C;
+        m.disk_buffers->refusal = critical_general_failure;
         return;
     } else if (fault == "shared-by-another-program") {
         m.disk.hold("QBASIC.EXE", virt::Holding::deny_all);
