@@ -1,5 +1,7 @@
 #include "tests/fuzz/fuzz_setup.h"
 
+#include "platform/dos_errors.h"
+
 namespace fuzz {
 
 namespace {
@@ -269,7 +271,7 @@ void stage(virt::Machine& m, const Setup& s, KeyFeed& feed) {
     if (f.critical) m.critical_faults.push_back(*f.critical);
     if (f.disk_buffers) {
         m.use_disk_buffers();
-        m.disk_buffers->write_protected = f.write_protected;
+        if (f.write_protected) m.disk_buffers->refusal = critical_write_protect;
     }
     if (f.drive) m.disk.faults.push_back(*f.drive);
 
