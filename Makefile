@@ -13,8 +13,9 @@ all: host
 deps:
 	@tools/install-deps
 
+# The configurations are CMakePresets.json's; BUILD moves their folders.
 host: deps
-	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Debug
+	cmake --preset host -B $(BUILD)/host
 	cmake --build $(BUILD)/host -j $(JOBS)
 
 # The native program as it is installed and packaged: the Release
@@ -22,7 +23,7 @@ host: deps
 RELEASE = $(BUILD)/release
 .PHONY: release
 release: deps
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DFILTMEND_TESTS=OFF
+	cmake --preset release -B $(RELEASE)
 	cmake --build $(RELEASE) -j $(JOBS) --target filtmend demo-target man-page
 
 # The native program on a demo folder, with a fresh QBASIC.EXE to patch
@@ -43,7 +44,7 @@ package: release
 	cd $(RELEASE) && cpack -G DEB
 
 dos: deps
-	cmake -S . -B $(BUILD)/dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-toolchain.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
+	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
 
 # The DOS release archive (FreeDOS package layout) from the DOS build.
@@ -74,21 +75,17 @@ screenshots: host dos
 # package check test what other builds made, which have no sanitizers.
 SANITIZE_SKIP = ^(dosbox|freedos|dist)[.]|^Package[.]
 sanitize: deps
-	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug \
-	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+	cmake --preset sanitize -B $(BUILD)/sanitize
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
 
 # The libFuzzer targets (clang), in one build with the address sanitizer
 # and in one with the undefined-behaviour sanitizer.
 FUZZ_TARGETS = program_fuzz mirror_fuzz
-FUZZ_CMAKE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
-    -DCMAKE_CXX_COMPILER=clang++ -DFILTMEND_FUZZ=ON
 fuzz-build: deps
-	cmake -S . -B $(BUILD)/fuzz $(FUZZ_CMAKE) -DCMAKE_CXX_FLAGS="-fsanitize=address"
+	cmake --preset fuzz -B $(BUILD)/fuzz
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
-	cmake -S . -B $(BUILD)/fuzz-ubsan $(FUZZ_CMAKE) \
-	    -DCMAKE_CXX_FLAGS="-fsanitize=undefined -fno-sanitize-recover=undefined"
+	cmake --preset fuzz-ubsan -B $(BUILD)/fuzz-ubsan
 	cmake --build $(BUILD)/fuzz-ubsan -j $(JOBS) --target $(FUZZ_TARGETS)
 
 # Not part of the tests: every target in both builds for FUZZ_SECONDS, on
