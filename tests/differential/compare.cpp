@@ -42,6 +42,21 @@ std::string file_difference(const std::vector<uint8_t>& a, const std::vector<uin
     return around(a) + "  /  " + around(b);
 }
 
+// The rows with the load segment masked, also where the report wraps from
+// one row onto the next.
+std::vector<std::string> masked_rows(const Outcome& o) {
+    std::string all;
+    for (uint16_t cell : o.cells) all += char(cell & 0xFF);
+    all = mask_segment(all);
+    std::vector<std::string> rows;
+    for (size_t at = 0; o.columns && at < all.size(); at += o.columns) {
+        std::string row = all.substr(at, o.columns);
+        row.erase(row.find_last_not_of(' ') + 1);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 }  // namespace
 
 std::string mask_segment(const std::string& text) {
@@ -82,10 +97,10 @@ std::vector<Difference> disagreements(const test::Scenario& s, Machine other, co
         add("display", "mode " + hex(model.mode) + ", " + number(model.columns) + "x" + number(model.rows),
             "mode " + hex(seen.mode) + ", " + number(seen.columns) + "x" + number(seen.rows));
     else {
-        for (int r = 1; r <= model.rows; ++r) {
-            std::string a = mask_segment(model.row(r)), b = mask_segment(seen.row(r));
-            if (a != b) {
-                add("screen", "row " + number(r) + " |" + a, "row " + number(r) + " |" + b);
+        const std::vector<std::string> a = masked_rows(model), b = masked_rows(seen);
+        for (size_t r = 0; r < a.size() && r < b.size(); ++r) {
+            if (a[r] != b[r]) {
+                add("screen", "row " + number(long(r) + 1) + " |" + a[r], "row " + number(long(r) + 1) + " |" + b[r]);
                 break;
             }
         }

@@ -4,11 +4,15 @@
 // breaks the oracle. Each failure prints its scenario, with the model's
 // outcome as expectations, ready to be kept in tests/scenarios.
 //
-//     differential [--from SEED] [--count N] [--jobs J] [--only model,dos,freedos] [--show SEED]
+//     differential [--from SEED] [--count N] [--jobs J] [--only dos,freedos] [--show SEED] [--file SCN]...
+//
+// --show prints the scenario of a seed; --file plays scenario files instead
+// of seeds (their expectations are not read: the machines must agree).
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -30,6 +34,7 @@ struct Options {
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     std::vector<Machine> machines = {Machine::dosbox, Machine::freedos};
     bool show = false;
+    std::vector<std::string> files;
 };
 
 struct Tally {
@@ -40,9 +45,8 @@ struct Tally {
 };
 
 // Plays one seed; gives the report of what failed, empty when all agree.
-std::string play(uint64_t seed, const Options& opt, Tally& tally) {
-    const std::string text = generate_scenario(seed);
-    const test::Scenario s = test::parse_scenario("generated-" + std::to_string(seed), text);
+std::string play(const std::string& name, const std::string& text, const Options& opt, Tally& tally) {
+    const test::Scenario s = test::parse_scenario(name, text);
     const Dialogue dialogue = dialogue_of(s);
     const Expected expected = expected_of(s, dialogue);
     std::ostringstream report;
@@ -55,7 +59,9 @@ std::string play(uint64_t seed, const Options& opt, Tally& tally) {
     if (!model.finished) report << "  model: " << model.failure << "\n";
     note("model", oracle_breaches(s, expected, model));
     for (Machine m : opt.machines) {
-        if (!s.runs_on(machine_name(m))) continue;
+        // The FreeDOS bench also plays what DOSBox plays.
+        bool named = s.runs_on(machine_name(m)) || (m == Machine::freedos && s.runs_on("dos"));
+        if (!named || !can_stage(m, s)) continue;
         // A real kernel's ways (disk buffers, breaks) on the model for FreeDOS.
         const Outcome reference = m == Machine::freedos ? play_model(s, true) : model;
         const Outcome seen = m == Machine::dosbox ? play_dosbox(s) : play_freedos(s);
@@ -73,7 +79,7 @@ std::string play(uint64_t seed, const Options& opt, Tally& tally) {
         if (expected.patch) ++tally.ends["patched"];
     }
     if (report.str().empty()) return "";
-    return "seed " + std::to_string(seed) + " disagrees:\n" + report.str() + "--- as a scenario:\n" +
+    return name + " disagrees:\n" + report.str() + "--- as a scenario:\n" +
            keepable(text, s, model) + "---\n";
 }
 
@@ -93,9 +99,12 @@ Options parse(int argc, char** argv) {
             o.show = true;
         } else if (a == "--only") {
             o.machines.clear();
-            std::string list = value();
+            std::string list = "," + value() + ",";
             for (Machine m : all_machines)
-                if (m != Machine::model && list.find(machine_name(m)) != std::string::npos) o.machines.push_back(m);
+                if (m != Machine::model && list.find("," + std::string(machine_name(m)) + ",") != std::string::npos)
+                    o.machines.push_back(m);
+        } else if (a == "--file") {
+            o.files.push_back(value());
         } else throw std::runtime_error("unknown option " + a);
     }
     return o;
@@ -116,15 +125,25 @@ int main(int argc, char** argv) {
         return 0;
     }
     Tally tally;
+    if (!opt.files.empty()) opt.count = opt.files.size();
     std::atomic<uint64_t> next{0};
     std::mutex print;
     auto worker = [&] {
         for (uint64_t i; (i = next++) < opt.count;) {
-            std::string failure;
+            std::string failure, name = "seed " + std::to_string(opt.from + i);
             try {
-                failure = play(opt.from + i, opt, tally);
+                if (opt.files.empty()) {
+                    failure = play(name, generate_scenario(opt.from + i), opt, tally);
+                } else {
+                    name = opt.files[i];
+                    std::ifstream in(name, std::ios::binary);
+                    if (!in) throw std::runtime_error("cannot read " + name);
+                    std::ostringstream text;
+                    text << in.rdbuf();
+                    failure = play(name, text.str(), opt, tally);
+                }
             } catch (const std::exception& e) {
-                failure = "seed " + std::to_string(opt.from + i) + ": " + e.what() + "\n";
+                failure = name + ": " + e.what() + "\n";
             }
             if (failure.empty()) continue;
             std::lock_guard<std::mutex> hold(print);
@@ -136,7 +155,9 @@ int main(int argc, char** argv) {
     for (unsigned j = 0; j < opt.jobs; ++j) workers.emplace_back(worker);
     for (std::thread& t : workers) t.join();
 
-    std::cout << "differential: seeds " << opt.from << " to " << opt.from + opt.count - 1 << ": " << tally.scenarios
+    if (opt.files.empty()) std::cout << "differential: seeds " << opt.from << " to " << opt.from + opt.count - 1 << ": ";
+    else std::cout << "differential: " << opt.files.size() << " files: ";
+    std::cout << tally.scenarios
               << " scenarios played";
     for (const auto& [machine, n] : tally.played) std::cout << ", " << n << " on " << machine;
     std::cout << "; " << tally.failed << " disagree\n  dialogues:";

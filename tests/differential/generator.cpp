@@ -208,6 +208,7 @@ std::string generate_scenario(uint64_t seed) {
     std::string setup = display(r) + target_file(r);
 
     std::vector<uint16_t> keys;
+    bool leftovers = false;
     const int input = int(r.below(100));
     if (input < 25) {
         setup += "stdin: " + escaped(input_bytes(r)) + "\n";
@@ -234,17 +235,32 @@ std::string generate_scenario(uint64_t seed) {
         d = keyboard_dialogue(keys);
         if (d.end == Dialogue::keys_ran_out) keys.insert(keys.end(), {char_word('N'), enter});
         else keys.resize(d.keys_used);
+        // Keys typed ahead past the answer: a break while the file is worked
+        // on, or keys left for the wait after a failure.
+        if (d.end == Dialogue::answered && keys.size() < 14 && r.percent(12)) {
+            static const uint16_t past[] = {ctrl_c, ctrl_c, ctrl_break, space, char_word('x')};
+            keys.push_back(r.pick(past));
+            leftovers = true;
+        }
     }
     if (r.percent(20)) setup += "stdout: redirected\n";
 
     // At most 15 keys ahead, as a BIOS buffer holds; the rest as the program
     // waits, then one key for a wait after a failure.
     size_t ahead = keys.size() <= 15 && r.percent(85) ? keys.size() : std::min<size_t>(keys.size(), r.below(16));
-    if (keys.size() > 31) ahead = keys.size();  // a paste: the model alone plays it
+    if (keys.size() > 31 || leftovers) ahead = keys.size();  // a paste: the model alone plays it
     static const uint16_t last_keys[] = {space, space, space, space, enter, char_word('x'), ctrl_c, ctrl_break};
     std::vector<uint16_t> later(keys.begin() + long(ahead), keys.end());
+    // The key for a wait after a failure, only where the program waits for
+    // it: a key typed when no one waits would reach the shell. KEYLATER
+    // types its last word again and again, so a break is followed by a
+    // key the shell can be given.
     later.push_back(r.pick(last_keys));
-    setup += keys_line("keys:", keys, 0, ahead) + keys_line("keys-later:", later, 0, later.size());
+    const std::string ahead_lines = keys_line("keys:", keys, 0, ahead);
+    const test::Scenario tried = test::parse_scenario("generated", setup + ahead_lines + keys_line("keys-later:", later, 0, later.size()));
+    if (play_model(tried, false).unread_keys > 0) later.pop_back();
+    if (!later.empty() && (later.back() == ctrl_c || later.back() == ctrl_break)) later.push_back(space);
+    setup += ahead_lines + keys_line("keys-later:", later, 0, later.size());
 
     const test::Scenario s = test::parse_scenario("generated", setup);
     std::string runners = "runners:";

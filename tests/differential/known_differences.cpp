@@ -16,6 +16,10 @@ bool ctrl_break_at_head(const test::Scenario& s, const Outcome*, const Outcome*)
     return keyboard(s) && !s.keys.empty() && s.keys.front() == ctrl_break_word;
 }
 
+bool ctrl_c_at_head(const test::Scenario& s, const Outcome*, const Outcome*) {
+    return !s.keys.empty() && uint8_t(s.keys.front()) == 0x03;
+}
+
 // CRITERR stays armed until the first write: the program's when it writes
 // the record, else SCRDUMP's dump of the screen afterwards.
 bool fault_without_the_write(const test::Scenario& s, const Outcome*, const Outcome*) {
@@ -28,26 +32,40 @@ bool fault_without_the_write(const test::Scenario& s, const Outcome*, const Outc
 }  // namespace
 
 const KnownDifference known_differences[] = {
-    {"DOSBox drops a Ctrl-Break typed ahead", Machine::dosbox, "staging",
-     "DOSBox's device-information call (4400h) on the console, which the program makes at its start, drops a "
-     "0000h key word at the head of the keyboard buffer; a real DOS leaves it there",
+    {"A Ctrl-Break typed ahead is not a pressed one", "dos freedos", "staging",
+     "KEYS puts the 0000h word into the buffer through INT 16h 05h, without the BIOS's break flag and INT 1Bh "
+     "of a pressed Ctrl-Break; the console drivers of DOSBox (at the device-information call 4400h the program "
+     "makes at its start) and of FreeDOS (at its break check) drop such a word at the head of the buffer. The "
+     "FreeDOS bench's own scenarios press Ctrl-Break for real",
      ctrl_break_at_head},
-    {"CRITERR needs the program's write", Machine::dosbox, "staging",
+    {"The shell takes a Ctrl-C typed ahead", "freedos", "staging",
+     "a Ctrl-C at the head of the keyboard buffer before the program starts is seen by the shell's own DOS calls "
+     "(BREAK ON): it asks whether to end the batch file and reads its answer from the keys typed for the program",
+     ctrl_c_at_head},
+    {"CRITERR needs the program's write", "dos freedos", "staging",
      "the critical error is staged by a resident tool at the first write after it: when the program does not "
-     "write the record, the tool takes the screen dump's write instead",
+     "write the record, the tool takes the write of the dumps made after the program instead",
      fault_without_the_write},
 };
 const size_t known_difference_count = sizeof known_differences / sizeof known_differences[0];
 
+namespace {
+
+bool names(const KnownDifference& k, Machine m) {
+    return (" " + std::string(k.machines) + " ").find(" " + std::string(machine_name(m)) + " ") != std::string::npos;
+}
+
+}  // namespace
+
 bool staging_excluded(Machine m, const test::Scenario& s) {
     for (const KnownDifference& k : known_differences)
-        if (k.machine == m && std::string(k.field) == "staging" && k.applies(s, nullptr, nullptr)) return true;
+        if (names(k, m) && std::string(k.field) == "staging" && k.applies(s, nullptr, nullptr)) return true;
     return false;
 }
 
 bool masked(Machine m, const std::string& field, const test::Scenario& s, const Outcome& model, const Outcome& seen) {
     for (const KnownDifference& k : known_differences)
-        if (k.machine == m && field == k.field && k.applies(s, &model, &seen)) return true;
+        if (names(k, m) && field == k.field && k.applies(s, &model, &seen)) return true;
     return false;
 }
 

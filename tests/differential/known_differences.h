@@ -10,7 +10,7 @@ namespace differential {
 
 struct KnownDifference {
     const char* name;
-    Machine machine;    // whose quirk it is
+    const char* machines;  // whose quirk it is: "dos", "freedos", "dos freedos"
     const char* field;  // the field of a Difference it masks; "staging": the machine does not play the run
     const char* reason;
     // For "staging" the outcomes are not there yet: both null.

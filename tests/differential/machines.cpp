@@ -6,6 +6,9 @@
 #include "platform/virtual/machine.h"
 #include "tests/differential/known_differences.h"
 #include "tests/dos/dosbox_run.h"
+#if FILTMEND_FREEDOS_BENCH
+#include "tests/freedos/qemu_run.h"
+#endif
 #include "tests/support/stage.h"
 
 namespace differential {
@@ -26,6 +29,12 @@ bool faults_staged_by_criterr(const test::Scenario& s) {
 }
 
 bool dosbox_display(const test::Display& d) { return dosbox::has_display(d.adapter, d.mode, d.rows); }
+
+// QEMU's VGA, through SETMODE as under DOSBox.
+bool freedos_display(const test::Display& d) { return d.adapter == "vga" && dosbox::has_display(d.adapter, d.mode, d.rows); }
+
+const std::pair<const char*, const char*> criterr_faults[] = {
+    {"write-protect-at-write", "CRITERR 40 0"}, {"not-ready-at-write", "CRITERR 40 2"}};
 
 }  // namespace
 
@@ -56,7 +65,14 @@ bool can_stage(Machine m, const test::Scenario& s) {
         return s.keys.size() <= bios_buffer && s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) &&
                s.kernel.empty() && (!s.display || dosbox_display(*s.display)) && !staging_excluded(m, s);
     case Machine::freedos:
-        return false;  // the FreeDOS bench is not in this tree yet
+#if FILTMEND_FREEDOS_BENCH
+        // FreeDOS has its own version and is a kernel already.
+        return s.dos_major == 6 && s.dos_minor == 22 && s.keys.size() <= bios_buffer &&
+               s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) && s.kernel.empty() &&
+               (!s.display || freedos_display(*s.display)) && !staging_excluded(m, s);
+#else
+        return false;  // the FreeDOS bench is not built here (no QEMU or mtools)
+#endif
     }
     return false;
 }
@@ -86,6 +102,7 @@ Outcome play_model(const test::Scenario& s, bool kernel) {
     for (int r = 1; r <= o.rows; ++r)
         for (int c = 1; c <= o.columns; ++c) o.cells.push_back(m.cell(r, c));
     o.output = m.stdout_bytes;
+    o.unread_keys = m.key_buffer.size() + m.later_keys.size();
     if (m.disk.is_folder(target)) o.file_folder = true;
     else if (auto b = test::file_bytes(m, target)) o.file = *b;
     else o.file_absent = true;
@@ -102,10 +119,8 @@ Outcome play_model(const test::Scenario& s, bool kernel) {
 Outcome play_dosbox(const test::Scenario& s) {
     Outcome o;
     dosbox::Run run;
-    static const std::pair<const char*, const char*> faults[] = {
-        {"write-protect-at-write", "CRITERR 40 0"}, {"not-ready-at-write", "CRITERR 40 2"}};
     for (const std::string& fault : s.faults)
-        for (const auto& [name, command] : faults)
+        for (const auto& [name, command] : criterr_faults)
             if (fault == name) run.command(command);
     for (const test::ScenarioFile& f : s.files) {
         if (f.folder) run.add_folder(f.name);
@@ -144,10 +159,59 @@ Outcome play_dosbox(const test::Scenario& s) {
     return o;
 }
 
-Outcome play_freedos(const test::Scenario&) {
+#if FILTMEND_FREEDOS_BENCH
+Outcome play_freedos(const test::Scenario& s) {
     Outcome o;
-    o.failure = "the FreeDOS bench is not in this tree";
+    freedos::Run run;  // the files on the floppy in drive B:
+    for (const std::string& fault : s.faults)
+        for (const auto& [name, command] : criterr_faults)
+            if (fault == name) run.command(std::string("A:\\") + command);
+    for (const test::ScenarioFile& f : s.files) {
+        if (f.folder) run.add_folder(f.name);
+        else run.add_file(f.name, f.bytes(), f.read_only);
+    }
+    if (s.display) run.video_mode(s.display->mode, s.display->rows == 50);
+    // KEYS last: the keys it leaves in the buffer wait for the program alone.
+    run.keys_later(s.keys_later);
+    run.keys(s.keys);
+    if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
+    if (s.stdout_redirected) run.redirect_standard_output();
+    if (s.stdin_device) run.standard_input_device(*s.stdin_device);
+    if (s.stdout_device) run.standard_output_device(*s.stdout_device);
+
+    const freedos::Result r = run.run_program();
+    if (!r.finished || !r.screen || !r.screen_before || !r.state || !r.state_before) {
+        o.failure = (r.finished ? "a dump is missing\n" : "QEMU did not end through the debug-exit device\n") + r.log;
+        return o;
+    }
+    o.finished = true;
+    o.exit_code = r.exit_code;
+    o.mode = r.screen->mode;
+    o.columns = r.screen->columns;
+    o.rows = r.screen->rows;
+    o.cursor_row = r.screen->cursor_row;
+    o.cursor_col = r.screen->cursor_col;
+    o.cells = r.screen->cells;
+    o.output = r.output;
+    if (auto b = run.file(target)) o.file = *b;
+    else if (run.is_folder(target)) o.file_folder = true;
+    else o.file_absent = true;
+    bool vectors = true;
+    for (size_t v = 0; v < 5; ++v) vectors = vectors && r.state->vectors[v] == r.state_before->vectors[v];
+    o.vectors_back = vectors;
+    o.break_flag_back = r.state->break_checking == r.state_before->break_checking && !r.state->bios_break;
+    o.mode_back = r.screen->mode == r.screen_before->mode && r.screen->columns == r.screen_before->columns &&
+                  r.screen->rows == r.screen_before->rows;
+    o.cursor_shape_back = r.screen->cursor_start == r.screen_before->cursor_start &&
+                          r.screen->cursor_end == r.screen_before->cursor_end;
     return o;
 }
+#else
+Outcome play_freedos(const test::Scenario&) {
+    Outcome o;
+    o.failure = "the FreeDOS bench is not built here";
+    return o;
+}
+#endif
 
 }  // namespace differential

@@ -24,6 +24,7 @@ struct Outcome {
     int cursor_row = 0, cursor_col = 0;  // from 1
     std::vector<uint16_t> cells;         // character | attribute << 8, row by row
     std::string output;                  // redirected standard output
+    size_t unread_keys = 0;              // typed, never taken (the model only)
     // QBASIC.EXE afterwards.
     bool file_absent = false, file_folder = false;
     std::vector<uint8_t> file;
