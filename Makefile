@@ -71,9 +71,10 @@ screenshots: host dos
 	$(BUILD)/host/tests/freedos/freedos_screenshots docs/screens
 
 # Every test binary of the host build once more under the address and
-# undefined-behaviour sanitizers, through CTest. The DOS runners and the
-# package check test what other builds made, which have no sanitizers.
-SANITIZE_SKIP = ^(dosbox|freedos|dist)[.]|^Package[.]
+# undefined-behaviour sanitizers, through CTest. The DOS runners, the
+# differential runs and the package check test what other builds made,
+# which have no sanitizers.
+SANITIZE_SKIP = ^(dosbox|freedos|dist|differential)[.]|^Package[.]
 sanitize: deps
 	cmake --preset sanitize -B $(BUILD)/sanitize
 	cmake --build $(BUILD)/sanitize -j $(JOBS)

@@ -47,8 +47,8 @@ struct Tally {
 // Plays one seed; gives the report of what failed, empty when all agree.
 std::string play(const std::string& name, const std::string& text, const Options& opt, Tally& tally) {
     const test::Scenario s = test::parse_scenario(name, text);
-    const Dialogue dialogue = dialogue_of(s);
-    const Expected expected = expected_of(s, dialogue);
+    const Dialogue dialogue = dialogue_of(s), kernel_dialogue = dialogue_of(s, true);
+    const Expected expected = expected_of(s, dialogue), kernel_expected = expected_of(s, kernel_dialogue);
     std::ostringstream report;
     auto note = [&](const char* machine, const std::vector<Difference>& ds) {
         for (const Difference& d : ds) report << "  " << machine << ": " << d.field << d.detail << "\n";
@@ -66,8 +66,9 @@ std::string play(const std::string& name, const std::string& text, const Options
         const Outcome reference = m == Machine::freedos ? play_model(s, true) : model;
         const Outcome seen = m == Machine::dosbox ? play_dosbox(s) : play_freedos(s);
         played.push_back(machine_name(m));
-        if (m == Machine::freedos) note("model with a kernel's ways", oracle_breaches(s, expected, reference));
-        note(machine_name(m), oracle_breaches(s, expected, seen));
+        const Expected& oracle = m == Machine::freedos ? kernel_expected : expected;
+        if (m == Machine::freedos) note("model with a kernel's ways", oracle_breaches(s, oracle, reference));
+        note(machine_name(m), oracle_breaches(s, oracle, seen));
         note(machine_name(m), disagreements(s, m, reference, seen));
     }
     {

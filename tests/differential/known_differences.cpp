@@ -32,11 +32,10 @@ bool fault_without_the_write(const test::Scenario& s, const Outcome*, const Outc
 }  // namespace
 
 const KnownDifference known_differences[] = {
-    {"A Ctrl-Break typed ahead is not a pressed one", "dos freedos", "staging",
-     "KEYS puts the 0000h word into the buffer through INT 16h 05h, without the BIOS's break flag and INT 1Bh "
-     "of a pressed Ctrl-Break; the console drivers of DOSBox (at the device-information call 4400h the program "
-     "makes at its start) and of FreeDOS (at its break check) drop such a word at the head of the buffer. The "
-     "FreeDOS bench's own scenarios press Ctrl-Break for real",
+    {"DOSBox drops a Ctrl-Break typed ahead", "dos", "staging",
+     "DOSBox's device-information call (4400h) on the console, which the program makes at its start, drops a "
+     "0000h key word at the head of the keyboard buffer; a real kernel's console driver drops it only at its "
+     "break checks (modelled with the kernel's ways), which DOSBox's DOS does not make",
      ctrl_break_at_head},
     {"The shell takes a Ctrl-C typed ahead", "freedos", "staging",
      "a Ctrl-C at the head of the keyboard buffer before the program starts is seen by the shell's own DOS calls "

@@ -2,9 +2,11 @@
 
 #include <mutex>
 
+#include "platform/bios_data.h"
 #include "platform/entry.h"
 #include "platform/virtual/machine.h"
 #include "tests/differential/known_differences.h"
+#include "tests/differential/reference.h"
 #include "tests/dos/dosbox_run.h"
 #if FILTMEND_FREEDOS_BENCH
 #include "tests/freedos/qemu_run.h"
@@ -69,7 +71,8 @@ bool can_stage(Machine m, const test::Scenario& s) {
         // FreeDOS has its own version and is a kernel already.
         return s.dos_major == 6 && s.dos_minor == 22 && s.keys.size() <= bios_buffer &&
                s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) && s.kernel.empty() &&
-               (!s.display || freedos_display(*s.display)) && !staging_excluded(m, s);
+               (!s.display || freedos_display(*s.display)) && !staging_excluded(m, s) &&
+               dialogue_of(s, true).end != Dialogue::keys_ran_out;  // keys the kernel drops: a wait for ever
 #else
         return false;  // the FreeDOS bench is not built here (no QEMU or mtools)
 #endif
@@ -110,7 +113,7 @@ Outcome play_model(const test::Scenario& s, bool kernel) {
     for (uint8_t v : {0x00, 0x04, 0x1B, 0x23, 0x24})
         vectors = vectors && m.vector(v).segment == m.dos_vector(v).segment && m.vector(v).offset == m.dos_vector(v).offset;
     o.vectors_back = vectors;
-    o.break_flag_back = m.break_flag == break_before && !(m.memory[0x471] & 0x80);
+    o.break_flag_back = m.break_flag == break_before && !(m.bda(bios_data::break_flag) & bios_data::break_flag_bit);
     o.mode_back = m.video_mode() == mode_before;
     o.cursor_shape_back = m.cursor_shape() == shape_before;
     return o;

@@ -1,8 +1,7 @@
 // What a run must come to, worked out from the scenario's set-up alone: the
 // answer that the dialogue accepts from the keys or from redirected
-// standard input, and from it what becomes of the file. A second line
-// editor, written from the key table and the item rules, not from the
-// program's: the text of a line does not depend on how keys are batched.
+// standard input (through the fuzzer's reference line editor, written from
+// the key table on its own), and from it what becomes of the file.
 #pragma once
 
 #include <optional>
@@ -23,7 +22,9 @@ struct Dialogue {
 // The dialogue on the keyboard (key words) or on redirected input (bytes).
 Dialogue keyboard_dialogue(const std::vector<uint16_t>& keys);
 Dialogue input_dialogue(const std::string& bytes);
-Dialogue dialogue_of(const test::Scenario& s);
+// With a kernel's ways, its break checks at the program's first calls drop
+// the Ctrl-Break words at the head of the keys typed ahead.
+Dialogue dialogue_of(const test::Scenario& s, bool kernel = false);
 
 // The item of an accepted line, or nothing when the line is refused (the
 // program asks again).

@@ -38,16 +38,14 @@ void stage_fault(virt::Machine& m, const std::string& fault) {
 }
 
 // Keys past what the BIOS buffer holds arrive as the program takes them, as
-// a paste or a fast typist keeps a PC's buffer filled.
+// a paste or a fast typist keeps a PC's buffer filled. They go in as the
+// DOS runners' KEYS puts them (INT 16h 05h): a Ctrl-Break word without the
+// BIOS's break flag, which only a pressed Ctrl-Break sets.
 void stage_keys(virt::Machine& m, const std::vector<uint16_t>& keys) {
+    constexpr size_t bios_buffer = 15;
     std::deque<uint16_t> rest(keys.begin(), keys.end());
     auto fill = [](virt::Machine& vm, std::deque<uint16_t>& rest) {
-        while (!rest.empty()) {
-            size_t held = vm.key_buffer.size();
-            vm.type_ahead({rest.front()});
-            if (vm.key_buffer.size() == held) return;
-            rest.pop_front();
-        }
+        for (; !rest.empty() && vm.key_buffer.size() < bios_buffer; rest.pop_front()) vm.key_buffer.push_back(rest.front());
     };
     fill(m, rest);
     if (rest.empty()) return;
