@@ -179,7 +179,9 @@ Setup decode(const uint8_t* data, size_t size) {
     if (s.adapter == virt::Adapter::ega && s.rows > 43) s.rows = 43;  // an EGA has no 50-row mode
     if (s.adapter != virt::Adapter::ega) s.ibm_ega_font_rows = false;
     uint8_t columns = (s.mode <= 1 || s.mode == 4 || s.mode == 5 || s.mode == 0x0D || s.mode == 0x13) ? 40 : 80;
-    s.cursor_row = uint8_t(h[2] % s.rows);
+    s.cursor_row = uint8_t((h[2] & 0x3F) % s.rows);
+    const char* const tails[4] = {"", " /?", "/?x", "\t/? "};
+    s.command_tail = tails[h[2] >> 6];
     s.cursor_col = uint8_t(h[3] % columns);
     if (s.mode == 7) s.shape_start = 0x0B, s.shape_end = 0x0C;
     if (h[1] & 0x80) {
@@ -247,6 +249,7 @@ void KeyFeed::poll(virt::Machine& m, bool wait) {
 void stage(virt::Machine& m, const Setup& s, KeyFeed& feed) {
     m.dos_major = s.dos_major;
     m.dos_minor = s.dos_minor;
+    if (!s.command_tail.empty()) m.set_command_tail(s.command_tail);
     m.enhanced_keyboard = s.enhanced_keyboard;
     m.break_flag = s.break_flag;
     m.set_display(s.adapter, s.mode, s.rows);

@@ -16,6 +16,7 @@
 namespace fuzz {
 
 struct Setup {
+    std::string command_tail;
     uint8_t dos_major = 6, dos_minor = 22;
     bool enhanced_keyboard = true;
     bool stdin_redirected = false, stdout_redirected = false;

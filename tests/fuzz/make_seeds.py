@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of program_fuzz into corpus/program.
 
-An input is a 7-byte header (machine, display, cursor row and column, file
+An input is a 7-byte header (machine, display, command tail and cursor
+row, cursor column, file
 kind and size, file content, faults and free space), the bytes of the
 faults chosen, then the keys (or the bytes of redirected standard input);
 tests/fuzz/fuzz_setup.cpp decodes it.
@@ -96,6 +97,10 @@ SEEDS = {
     "write-protected-floppy": header(buffers=True, write_protected=True) + b"Y" + ENTER,
     "write-protected-read-only": header(kind="read-only", buffers=True, write_protected=True) + b"Y" + ENTER,
     "write-protected-no-pattern": header(buffers=True, write_protected=True, content="none") + b"Y" + ENTER,
+    "usage": header(row=0x40) + b"Y" + ENTER,
+    "usage-redirected": header(STDOUT, row=0xC0),
+    "usage-on-dos-2-05": header(7, row=0x40),
+    "not-usage": header(row=0x80) + b"Y" + ENTER,
     "dos-2-05": header(7) + b"Y" + ENTER,
     "dos-1": header(0x87) + b"Y" + ENTER,
     "dos-3-00": header(4, kind="held") + b"Y" + ENTER,

@@ -14,6 +14,8 @@
 #include "platform/virtual/machine.h"
 #include "tests/fuzz/fuzz_setup.h"
 #include "tests/fuzz/messages.h"
+#include "tests/support/expected_usage.h"
+#include "version.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ bool contains(const std::string& s, const std::string& part) {
 
 // What the run must end with, worked out without the program.
 struct Expected {
+    bool usage = false;  // FILTMEND /?
     bool int20 = false;
     bool refused_dos = false;
     Answer answer;
@@ -83,8 +86,20 @@ struct Expected {
     bool key_wait = false;
 };
 
+// The command tail /?, blanks around it allowed.
+bool asks_usage(const std::string& tail) {
+    size_t at = tail.find_first_not_of(" \t");
+    return at != std::string::npos && tail.compare(at, 2, "/?") == 0 &&
+           tail.find_first_not_of(" \t", at + 2) == std::string::npos;
+}
+
 Expected expect(const Setup& s) {
     Expected e;
+    if (s.dos_major >= 2 && asks_usage(s.command_tail)) {
+        e.usage = true;
+        e.file.after = s.file.bytes;
+        return e;
+    }
     if (s.dos_major < 2) {
         e.int20 = true;
         e.file.after = s.file.bytes;
@@ -116,6 +131,7 @@ std::string report(uint16_t n) { return crlf + error_text(n) + location + "XXXX"
 // offsets of the reports.
 std::string expected_stdout(const Expected& e, bool extra_beep) {
     if (e.int20) return "";
+    if (e.usage) return test::expected_usage(filtmend_version);
     if (e.refused_dos) return crlf + old_dos + crlf;
     std::string out = warning_1 + crlf + warning_2 + crlf;
     const Answer& a = e.answer;
@@ -187,6 +203,10 @@ void check_screen(const virt::Machine& m, const Expected& e) {
             check(!contains(screen, text), what, [&] { return shown(screen); });
         }
     };
+    if (e.usage) {
+        check(contains(screen, "FILTMEND /?   shows this text."), "the usage text is not shown", [&] { return shown(screen); });
+        return;
+    }
     if (e.refused_dos) {
         check(contains(screen, old_dos), "the refusal of an old DOS is not shown", [&] { return shown(screen); });
         return;
@@ -224,7 +244,7 @@ void check_state(const virt::Machine& m, const Setup& s, const Expected& e) {
     check(m.break_flag == s.break_flag, "the break flag is not given back");
     check(m.video_mode() == s.mode, "the video mode is not given back");
     uint16_t start_shape = uint16_t(s.shape_start << 8 | s.shape_end);
-    if (e.int20 || e.refused_dos || s.shape_start <= s.shape_end) {
+    if (e.int20 || e.usage || e.refused_dos || s.shape_start <= s.shape_end) {
         check(m.cursor_shape() == start_shape, "the cursor shape is not given back");
     } else {
         check((m.cursor_shape() >> 8) <= (m.cursor_shape() & 0xFF), "the cursor is left invisible or split");
@@ -302,7 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(m.stdout_bytes.empty(), "bytes on standard output that is not redirected");
         check_screen(m, e);
     }
-    if (!e.int20 && !e.refused_dos) {
+    if (!e.int20 && !e.refused_dos && !e.usage) {
         int heard = beeps_heard(m), due = beeps_due(e.answer);
         check(heard == due || (e.answer.may_beep_at_end && heard == due + 1), "wrong number of beeps", [&] { return "heard " + std::to_string(heard) + ", due " + std::to_string(due); });
     }
