@@ -1,12 +1,12 @@
 // The prompted input: prompt, line, items, and the redo until a line fits.
 #include "console/input.h"
 
+#include "base/run_error.h"
+#include "base/string_space.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/parse_item.h"
 #include "console/screen.h"
-#include "base/run_error.h"
-#include "base/string_space.h"
 
 namespace {
 

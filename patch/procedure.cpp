@@ -2,10 +2,10 @@
 // and only then write "*.*" and two zero bytes over it.
 #include "patch/procedure.h"
 
+#include "base/run_error.h"
 #include "console/input.h"
 #include "console/screen.h"
 #include "patch/record_file.h"
-#include "base/run_error.h"
 
 namespace {
 

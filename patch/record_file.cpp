@@ -3,11 +3,11 @@
 // and the closes. Every DOS failure becomes a run-time error here.
 #include "patch/record_file.h"
 
+#include "base/run_error.h"
+#include "base/string_space.h"
 #include "platform/dos_errors.h"
 #include "platform/services.h"
 #include "runtime/program.h"
-#include "base/run_error.h"
-#include "base/string_space.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/run_error.h"
 #include "platform/services.h"
 #include "runtime/program.h"
-#include "base/run_error.h"
+#include "tests/support/fatal_report.h"
+#include "tests/support/fill.h"
 #include "tests/support/run.h"
 
 using virt::DriveFault;
@@ -18,11 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes fill(uint32_t size) {
-    Bytes b(size);
-    for (uint32_t i = 0; i < size; ++i) b[i] = uint8_t(i % 251);
-    return b;
-}
+Bytes fill(uint32_t size) { return test::filled(size); }
 
 // Runs body on the machine inside the program frame.
 void on(Machine& m, const std::function<void()>& body) {
@@ -380,7 +378,7 @@ TEST(DosFile, CriticalErrorsOnFileHandlesAbandonTheCall) {
         });
         EXPECT_EQ(code, 1);
         EXPECT_FALSE(went_on);
-        EXPECT_EQ(m.stdout_bytes, std::string("\r\n") + c.error + " in module FILTMEND at address 1010:00CE\r\n");
+        EXPECT_EQ(m.stdout_bytes, test::fatal_report(c.error, 0x00CE));
         EXPECT_EQ(buffer[0], 1);  // nothing was read
         EXPECT_EQ(m.disk.open_count(), 1);  // nothing was closed
         EXPECT_EQ(m.disk.bytes("F.DAT"), fill(8));

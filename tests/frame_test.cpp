@@ -3,10 +3,11 @@
 // critical-error handler.
 #include <gtest/gtest.h>
 
+#include "base/run_error.h"
 #include "console/screen.h"
 #include "platform/services.h"
 #include "runtime/program.h"
-#include "base/run_error.h"
+#include "tests/support/fatal_report.h"
 #include "tests/support/run.h"
 
 using test::run_frame;
@@ -118,7 +119,7 @@ TEST(FatalReport, NamesTheErrorModuleAndLocationThenWaitsForAKey) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(rows(m, 6), (std::vector<std::string>{
                               "Do you wish to continue? Y", "",
-                              "Path/File access error in module FILTMEND at address 1010:0061", "",
+                              test::fatal_report_line("Path/File access error", 0x0061), "",
                               "Hit any key to return to system", ""}));
     // After the key DOS goes on at column 1 of the next row.
     EXPECT_EQ(m.cursor_row(), 5);
@@ -137,7 +138,7 @@ TEST(FatalReport, NumbersWithoutATextAreUnprintable) {
         Machine m;
         m.redirect_stdout();
         EXPECT_EQ(run_main(m, [&] { raise_at(0x00CE, c.number); }), 1);
-        EXPECT_EQ(m.stdout_bytes, std::string("\r\n") + c.text + " in module FILTMEND at address 1010:00CE\r\n")
+        EXPECT_EQ(m.stdout_bytes, test::fatal_report(c.text, 0x00CE))
             << c.number;
     }
 }
@@ -147,7 +148,7 @@ TEST(FatalReport, LoadSegmentAndOffsetAreFourUpperCaseHexDigits) {
     m.psp_segment = 0x0A2B;
     m.redirect_stdout();
     run_main(m, [] { raise_at(0xBEEF, 5); });
-    EXPECT_EQ(m.stdout_bytes, "\r\nIllegal function call in module FILTMEND at address 0A3B:BEEF\r\n");
+    EXPECT_EQ(m.stdout_bytes, test::fatal_report("Illegal function call", 0xBEEF, "0A3B"));
 }
 
 TEST(FatalReport, RedirectedStandardInputOrOutputSkipsTheKeyWait) {
@@ -197,7 +198,7 @@ TEST(EndSequence, AFailingEndRoutineIsReportedOnceAndTheEndStartsAgain) {
     EXPECT_EQ(passes, 1);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(m.count_calls(0x21, 0x0C), 1u);  // one key wait
-    EXPECT_EQ(m.row_text(2), "Permission denied in module FILTMEND at address 1010:0077");
+    EXPECT_EQ(m.row_text(2), test::fatal_report_line("Permission denied", 0x0077));
     EXPECT_EQ(m.count_calls(0x21, 0x4C), 1u);
 }
 
@@ -279,7 +280,7 @@ TEST(CriticalError, EachCodeRaisesItsRunError) {
     for (const CriticalCase& c : cases) {
         int releases = 0, resets = 0;
         std::string out = critical_report(c, &releases, &resets);
-        EXPECT_EQ(out, std::string("\r\n") + c.text + " in module FILTMEND at address 1010:008B\r\n")
+        EXPECT_EQ(out, test::fatal_report(c.text, 0x008B))
             << "code " << int(c.code) << " DOS " << int(c.dos_major);
         EXPECT_EQ(releases, 1);
         EXPECT_EQ(resets, c.code == 0 ? 1 : 0);

@@ -4,11 +4,11 @@
 
 #include <optional>
 
-#include "console/input.h"
+#include "base/string_space.h"
 #include "console/console.h"
+#include "console/input.h"
 #include "console/screen.h"
 #include "runtime/program.h"
-#include "base/string_space.h"
 #include "tests/support/run.h"
 
 using virt::Machine;

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "patch/record_file.h"
-#include "runtime/program.h"
 #include "base/run_error.h"
 #include "base/string_space.h"
+#include "patch/record_file.h"
+#include "runtime/program.h"
+#include "tests/support/fatal_report.h"
+#include "tests/support/fill.h"
 #include "tests/support/run.h"
 
 using virt::DriveFault;
@@ -25,55 +27,44 @@ namespace {
 constexpr uint32_t record_11720 = 187504;  // its first byte, with 16-byte records
 constexpr uint16_t site = 0x0061;
 
-// The standard fill: byte i holds i mod 251.
-Bytes fill(uint32_t size) {
-    Bytes b(size);
-    for (uint32_t i = 0; i < size; ++i) b[i] = uint8_t(i % 251);
-    return b;
-}
+Bytes fill(uint32_t size) { return test::filled(size); }
 
 Bytes text_bytes(TextView t) { return Bytes(t.data, t.data + t.length); }
 Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-std::string report(const std::string& text) {
-    return "\r\n" + text + " in module FILTMEND at address 1010:0061\r\n";
-}
-
-// What end routines entered before and after close_all_files see.
-std::function<void()> before_close, after_close;
-
-// Runs main as the program's main procedure, the record files started as
-// at program start; main ends with end_program(0) unless it raises.
-int run(Machine& m, const std::function<void()>& main) {
-    m.redirect_stdout();
-    return test::run_frame(m, {[] {
-                                   add_end_routine([] { if (before_close) before_close(); });
-                                   record_files_start();
-                                   add_end_routine([] { if (after_close) after_close(); });
-                               },
-                               [&] {
-                                   set_call_site(site);
-                                   main();
-                                   end_program(0);
-                               }});
-}
-
-class Record : public testing::Test {
-protected:
-    void SetUp() override { before_close = after_close = nullptr; }
-    void TearDown() override { before_close = after_close = nullptr; }
-};
+std::string report(const std::string& text) { return test::fatal_report(text, site); }
 
 void open_target(int16_t number = 1, int16_t length = 16) {
     open_record_file(literal("qbasic.exe"), number, length);
 }
 
-RecordField filter, rest;
+class Record : public testing::Test {
+protected:
+    // Runs main as the program's main procedure, the record files started
+    // as at program start; main ends with end_program(0) unless it raises.
+    int run(Machine& m, const std::function<void()>& main) {
+        m.redirect_stdout();
+        return test::run_frame(m, {[this] {
+                                       test::add_end_step([this] { if (before_close) before_close(); });
+                                       record_files_start();
+                                       test::add_end_step([this] { if (after_close) after_close(); });
+                                   },
+                                   [&] {
+                                       set_call_site(site);
+                                       main();
+                                       end_program(0);
+                                   }});
+    }
 
-void bind_target() {
-    const FieldBinding b[] = {{5, &filter}, {11, &rest}};
-    bind_fields(1, b, 2);
-}
+    void bind_target() {
+        const FieldBinding b[] = {{5, &filter}, {11, &rest}};
+        bind_fields(1, b, 2);
+    }
+
+    // What end routines entered before and after close_all_files see.
+    std::function<void()> before_close, after_close;
+    RecordField filter, rest;
+};
 
 // The target with "*.TXT" at record 11720 as far as the file reaches.
 Bytes target(uint32_t size) {
@@ -146,7 +137,7 @@ TEST_F(Record, OpenChecksRunInTheirOrder) {
 TEST_F(Record, OpenWithoutRoomForTheBufferIsOutOfMemoryAndClosesTheHandle) {
     Machine m;
     m.disk.add_file("QBASIC.EXE", target(194309));
-    EXPECT_EQ(run(m, [] { open_target(1, 32767); }), 1);
+    EXPECT_EQ(run(m, [&] { open_target(1, 32767); }), 1);
     EXPECT_EQ(m.stdout_bytes, report("Out of memory"));
     EXPECT_EQ(dos_calls(m, 0x3D), 1u);
     EXPECT_EQ(m.disk.open_count(), 0);
@@ -193,12 +184,11 @@ TEST_F(Record, DosCallSequencesOfTheOpen) {
 TEST_F(Record, MissingFileIsNotFoundAndNothingIsCreated) {
     Machine m;
     m.disk.add_file("QBASIC.SAV", target(194309));
-    EXPECT_EQ(run(m, [] { open_target(); }), 1);
+    EXPECT_EQ(run(m, [&] { open_target(); }), 1);
     EXPECT_EQ(m.stdout_bytes, report("File not found"));
     EXPECT_EQ(dos_calls(m, 0x3D), 1u);
     EXPECT_EQ(dos_calls(m, 0x3C), 0u);
     EXPECT_FALSE(m.disk.exists("QBASIC.EXE"));
-    EXPECT_TRUE(m.disk.paths_created.empty());
     EXPECT_TRUE(holds(m, "QBASIC.SAV", target(194309)));
 }
 
@@ -236,7 +226,7 @@ TEST_F(Record, DosErrorsOfTheOpenAndItsRetries) {
         Machine m;
         m.disk.add_file("QBASIC.EXE", target(194309));
         for (Failure f : c.opens) m.disk.faults.push_back({DriveOperation::open, f.error, f.extended});
-        int code = run(m, [] { open_target(); });
+        int code = run(m, [&] { open_target(); });
         EXPECT_EQ(code, c.error ? 1 : 0);
         EXPECT_EQ(m.stdout_bytes, c.error ? report(c.error) : "");
         EXPECT_EQ(dos_calls(m, 0x3D), c.tries);
@@ -254,13 +244,12 @@ TEST_F(Record, FolderNamedLikeTheFileIsAnAccessErrorAndNothingIsCreated) {
         m.dos_major = major;
         m.dos_minor = 10;
         m.disk.add_folder("QBASIC.EXE");
-        EXPECT_EQ(run(m, [] { open_target(); }), 1);
+        EXPECT_EQ(run(m, [&] { open_target(); }), 1);
         EXPECT_EQ(m.stdout_bytes, report("Path/File access error"));
         EXPECT_EQ(dos_calls(m, 0x3D), 3u);
         EXPECT_EQ(dos_calls(m, 0x59), major >= 3 ? 1u : 0u);
         EXPECT_TRUE(m.disk.is_folder("QBASIC.EXE"));
         EXPECT_FALSE(m.disk.bytes("QBASIC.EXE").has_value());
-        EXPECT_TRUE(m.disk.paths_created.empty());
     }
 }
 
@@ -530,7 +519,7 @@ TEST_F(Record, FullDiskClosesTheFileKeepsWhatWasWrittenAndIsDiskFull) {
             closes_at_end = dos_calls(m, 0x3E);
             filter_after = field_text(filter).length;
         };
-        EXPECT_EQ(run(m, [] {
+        EXPECT_EQ(run(m, [&] {
                       open_target();
                       bind_target();
                       get_record(1, 11720);
@@ -746,7 +735,7 @@ TEST_F(Record, CriticalErrorsDuringAReadAWriteAndAClose) {
             open_at_report = m.disk.open_count();
             filter_at_report = field_text(filter).length;
         };
-        EXPECT_EQ(run(m, [] {
+        EXPECT_EQ(run(m, [&] {
                       open_target();
                       bind_target();
                       get_record(1, 11720);

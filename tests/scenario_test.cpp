@@ -1,10 +1,9 @@
 // The scenario suite on the modelled PC: whole runs of the program.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/entry.h"
 #include "platform/virtual/machine.h"
+#include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
 #include "tests/support/stage.h"
 
@@ -14,15 +13,19 @@ namespace {
 
 class ScenarioOnModel : public testing::TestWithParam<std::string> {};
 
-std::string printable(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c < 0x20 || c >= 0x7F) out += "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) + "0123456789ABCDEF"[c & 15];
-        else out += char(c);
-    }
-    return out;
+test::Outcome outcome_of(virt::Machine& m, int exit_code) {
+    test::Outcome o;
+    o.exit_code = exit_code;
+    for (int row = 1; row <= m.rows(); ++row) o.rows.push_back(m.row_text(row));
+    o.cursor = {m.cursor_row() + 1, m.cursor_col() + 1};
+    o.output = m.stdout_bytes;
+    o.file = [&m](const std::string& name) {
+        if (m.disk.is_folder(name)) return test::FileSeen{test::FileSeen::folder, {}};
+        std::optional<std::vector<uint8_t>> bytes = test::file_bytes(m, name);
+        if (!bytes) return test::FileSeen{};
+        return test::FileSeen{test::FileSeen::file, *bytes};
+    };
+    return o;
 }
 
 }  // namespace
@@ -35,39 +38,8 @@ TEST_P(ScenarioOnModel, Runs) {
     virt::Machine m;
     test::stage(m, s);
     int code = m.run([] { program_entry(); });
+    test::check_outcome(s, outcome_of(m, code));
 
-    EXPECT_EQ(code, s.exit_code);
-    if (s.screen) {
-        for (int row = 1; row <= m.rows(); ++row) {
-            std::string want = row <= int(s.screen->size()) ? (*s.screen)[size_t(row - 1)] : "";
-            EXPECT_TRUE(test::matches_with_segment(want, m.row_text(row)))
-                << "row " << row << "\n  want: " << want << "\n  got:  " << m.row_text(row);
-        }
-    }
-    if (s.cursor) {
-        EXPECT_EQ(m.cursor_row() + 1, s.cursor->first);
-        EXPECT_EQ(m.cursor_col() + 1, s.cursor->second);
-    }
-    if (s.output) {
-        EXPECT_TRUE(test::matches_with_segment(*s.output, m.stdout_bytes))
-            << "want: " << printable(*s.output) << "\ngot:  " << printable(m.stdout_bytes);
-    }
-    for (const test::ExpectedFile& e : s.expected_files) {
-        std::optional<std::vector<uint8_t>> bytes = test::file_bytes(m, e.name);
-        if (e.folder) {
-            EXPECT_TRUE(m.disk.is_folder(e.name)) << e.name;
-            continue;
-        }
-        if (e.absent) {
-            EXPECT_FALSE(test::exists(m, e.name)) << e.name;
-            continue;
-        }
-        ASSERT_TRUE(bytes) << e.name << " is missing";
-        std::vector<uint8_t> want = s.expected_bytes(e);
-        ASSERT_EQ(bytes->size(), want.size()) << e.name;
-        for (size_t i = 0; i < want.size(); ++i)
-            ASSERT_EQ((*bytes)[i], want[i]) << e.name << " differs at byte " << i;
-    }
     // Whatever the path, DOS gets its vectors and break flag back.
     EXPECT_EQ(m.break_flag, 1);
     if (m.dos_major >= 2 && !(m.dos_major == 2 && m.dos_minor < 10)) {
@@ -80,8 +52,5 @@ TEST_P(ScenarioOnModel, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(Suite, ScenarioOnModel, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)),
                          [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = std::filesystem::path(info.param).stem().string();
-                             for (char& c : name)
-                                 if (!isalnum(uint8_t(c))) c = '_';
-                             return name;
+                             return test::scenario_test_name(info.param);
                          });

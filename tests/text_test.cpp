@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "runtime/program.h"
 #include "base/run_error.h"
 #include "base/string_space.h"
 #include "base/text.h"
+#include "runtime/program.h"
+#include "tests/support/fatal_report.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::string run(std::function<void()> body) {
 }
 
 std::string report(const char* message) {
-    return std::string("\r\n") + message + " in module FILTMEND at address 1010:0000\r\n";
+    return test::fatal_report(message, 0x0000);
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "platform/entry.h"
+#include "platform/host/command_line.h"
 #include "platform/host/host_drive.h"
 #include "platform/host/keyboard.h"
 #include "platform/host/mirror.h"
-#include "platform/host/command_line.h"
 #include "platform/host/streams.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminfo.h"

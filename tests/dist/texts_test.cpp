@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "platform/host/cp437.h"
 #include "base/run_error.h"
+#include "platform/host/cp437.h"
 #include "tests/dist/dist_files.h"
 #include "version.h"
 

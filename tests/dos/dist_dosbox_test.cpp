@@ -6,6 +6,7 @@
 #include "tests/dos/dosbox_run.h"
 #include "tests/support/dist_archive.h"
 #include "tests/support/expected_usage.h"
+#include "tests/support/fill.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +19,7 @@ std::string unzip_into(dosbox::Run& run) {
     return test::unzip_dist_archive(dosbox::dos_build_dir(), run.folder());
 }
 
-std::vector<uint8_t> target_file() {
-    std::vector<uint8_t> b(194309);
-    for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(i % 251);
-    const char pattern[] = "*.TXT";
-    for (size_t i = 0; i < 5; ++i) b[187504 + i] = uint8_t(pattern[i]);
-    return b;
-}
+std::vector<uint8_t> target_file() { return test::target_file(); }
 
 std::vector<std::string> lines_of(const std::string& crlf_text) {
     std::vector<std::string> lines;

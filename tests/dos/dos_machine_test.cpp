@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/fatal_report.h"
+#include "tests/support/fill.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -12,13 +14,7 @@ namespace {
 const std::string prompt_row = "Do you wish to continue? Y";
 
 // QBASIC.EXE of the right size with "*.TXT" where the patch expects it.
-std::vector<uint8_t> target_file() {
-    std::vector<uint8_t> b(194309);
-    for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(i % 251);
-    const char pattern[] = "*.TXT";
-    for (size_t i = 0; i < 5; ++i) b[187504 + i] = uint8_t(pattern[i]);
-    return b;
-}
+std::vector<uint8_t> target_file() { return test::target_file(); }
 
 // The same after the patch: "*.*" and two zero bytes over "*.TXT".
 std::vector<uint8_t> patched_file() {
@@ -72,7 +68,7 @@ TEST_P(CriticalError, AbandonsTheWriteAndReportsIt) {
     ASSERT_TRUE(r.screen);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.screen->row(3), prompt_row);
-    EXPECT_TRUE(test::matches_with_segment(std::string(c.report) + " in module FILTMEND at address SSSS:00CE",
+    EXPECT_TRUE(test::matches_with_segment(test::fatal_report_line(c.report, 0x00CE, "SSSS"),
                                            r.screen->row(5)))
         << r.screen->row(5);
     EXPECT_EQ(r.screen->row(7), "Hit any key to return to system");
@@ -103,7 +99,7 @@ TEST(CriticalErrorNested, DuringTheDiskResetIsIgnored) {
     ASSERT_TRUE(r.finished) << r.log;
     ASSERT_TRUE(r.screen);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(test::matches_with_segment("Permission denied in module FILTMEND at address SSSS:00CE", r.screen->row(5)))
+    EXPECT_TRUE(test::matches_with_segment(test::fatal_report_line("Permission denied", 0x00CE, "SSSS"), r.screen->row(5)))
         << r.screen->row(5);
     EXPECT_TRUE(run.file("QBASIC.EXE") == original);
 }
@@ -137,7 +133,7 @@ TEST_P(ProcessorTrap, EndsTheRunWithItsReport) {
     ASSERT_TRUE(r.finished) << r.log;
     ASSERT_TRUE(r.screen);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(test::matches_with_segment(std::string(GetParam().report) + " in module FILTMEND at address SSSS:00CE",
+    EXPECT_TRUE(test::matches_with_segment(test::fatal_report_line(GetParam().report, 0x00CE, "SSSS"),
                                            r.screen->row(5)))
         << r.screen->row(5);
     EXPECT_EQ(r.screen->row(7), "Hit any key to return to system");

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tests/dos/dosbox_run.h"
+#include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -17,18 +18,20 @@ const std::map<std::string, std::string> fault_commands = {
     {"not-ready-at-write", "CRITERR 40 2"},
 };
 
-std::string show(const std::string& bytes) {
-    std::string s;
-    for (unsigned char c : bytes) {
-        if (c == '\r') s += "\\r";
-        else if (c == '\n') s += "\\n";
-        else if (c < 0x20 || c > 0x7E) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            s += buf;
-        } else s += char(c);
-    }
-    return s;
+// The run as every runner reports it.
+test::Outcome outcome_of(const dosbox::Run& run, const dosbox::Result& r) {
+    test::Outcome o;
+    o.exit_code = r.exit_code;
+    for (int row = 1; row <= r.screen->rows; ++row) o.rows.push_back(r.screen->row(row));
+    o.cursor = {r.screen->cursor_row, r.screen->cursor_col};
+    o.output = r.output;
+    o.file = [&run](const std::string& name) {
+        if (!run.exists(name)) return test::FileSeen{};
+        std::optional<std::vector<uint8_t>> bytes = run.file(name);
+        if (!bytes) return test::FileSeen{test::FileSeen::folder, {}};
+        return test::FileSeen{test::FileSeen::file, *bytes};
+    };
+    return o;
 }
 
 class DosScenario : public testing::TestWithParam<std::string> {};
@@ -59,52 +62,16 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
 
     const dosbox::Result r = run.run_program();
     ASSERT_TRUE(r.finished) << "DOSBox did not finish in time\n" << r.log;
-    EXPECT_EQ(r.exit_code, s.exit_code);
+    ASSERT_TRUE(r.screen) << "no screen dump\n" << r.log;
+    test::check_outcome(s, outcome_of(run, r));
 
-    if (s.screen || s.cursor) {
-        ASSERT_TRUE(r.screen) << "no screen dump\n" << r.log;
-    }
-    if (s.screen) {
-        const std::vector<std::string>& rows = *s.screen;
-        for (int row = 1; row <= r.screen->rows; ++row) {
-            std::string expected = row <= int(rows.size()) ? rows[size_t(row - 1)] : "";
-            EXPECT_TRUE(test::matches_with_segment(expected, r.screen->row(row)))
-                << "row " << row << "\n  expected: " << expected << "\n  actual:   " << r.screen->row(row);
-        }
-    }
-    if (s.cursor) {
-        EXPECT_EQ(r.screen->cursor_row, s.cursor->first);
-        EXPECT_EQ(r.screen->cursor_col, s.cursor->second);
-    }
-    if (s.output) {
-        EXPECT_TRUE(test::matches_with_segment(*s.output, r.output))
-            << "expected: " << show(*s.output) << "\nactual:   " << show(r.output);
-    }
-    for (const test::ExpectedFile& e : s.expected_files) {
-        if (e.folder) {
-            EXPECT_TRUE(run.exists(e.name) && !run.file(e.name)) << e.name << " is no longer a folder";
-            continue;
-        }
-        if (e.absent) {
-            EXPECT_FALSE(run.exists(e.name)) << e.name;
-            continue;
-        }
-        auto bytes = run.file(e.name);
-        ASSERT_TRUE(bytes) << e.name << " is missing";
-        EXPECT_TRUE(*bytes == s.expected_bytes(e)) << e.name << " does not hold the expected bytes";
-    }
     // Whatever the way out, DOS gets the cursor shape back that it had.
     ASSERT_TRUE(r.screen_before && r.screen) << "no screen dump\n" << r.log;
     EXPECT_EQ(r.screen->cursor_start, r.screen_before->cursor_start);
     EXPECT_EQ(r.screen->cursor_end, r.screen_before->cursor_end);
 }
 
-std::string test_name(const testing::TestParamInfo<std::string>& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
+std::string test_name(const testing::TestParamInfo<std::string>& info) { return test::scenario_test_name(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Suite, DosScenario, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)), test_name);
 

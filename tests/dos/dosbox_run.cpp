@@ -112,19 +112,9 @@ fs::path dos_build_dir() {
 }
 
 Run::Run() {
-    std::string pattern = (fs::temp_directory_path() / "filtmend-dosbox-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
     fs::path build = dos_build_dir();
     fs::copy_file(build / "FILTMEND.COM", folder_ / "FILTMEND.COM");
     for (const char* tool : tools) fs::copy_file(build / "tools" / (std::string(tool) + ".COM"), folder_ / (std::string(tool) + ".COM"));
-}
-
-Run::~Run() {
-    if (std::getenv("FILTMEND_KEEP_DOSBOX")) return;
-    std::error_code ignored;
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(folder_, ignored);
 }
 
 void Run::add_file(const std::string& name, const std::vector<uint8_t>& bytes, bool read_only) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace dosbox {
 
 // What SCRDUMP.COM wrote: the display state and the cells of the page.
@@ -35,7 +37,6 @@ struct Result {
 class Run {
 public:
     Run();
-    ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
@@ -65,7 +66,8 @@ public:
 
 private:
     std::string batch() const;
-    std::filesystem::path folder_;
+    test::TempFolder temp_{"filtmend-dosbox", "FILTMEND_KEEP_DOSBOX"};
+    std::filesystem::path folder_ = temp_.path();
     std::string machine_ = "svga_s3";
     std::string program_ = "FILTMEND";
     std::vector<std::string> screen_commands_, commands_;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tests/freedos/qemu_run.h"
+#include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -33,20 +34,6 @@ freedos::Disk disk(const test::Scenario& s) {
 // DOS version (FreeDOS has only its own).
 bool plays_here(const test::Scenario& s) {
     return s.runs_on("freedos") || (s.runs_on("dos") && s.dos_major == 6 && s.dos_minor == 22);
-}
-
-std::string show(const std::string& bytes) {
-    std::string s;
-    for (unsigned char c : bytes) {
-        if (c == '\r') s += "\\r";
-        else if (c == '\n') s += "\\n";
-        else if (c < 0x20 || c > 0x7E) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            s += buf;
-        } else s += char(c);
-    }
-    return s;
 }
 
 std::string hex(unsigned v, int digits) {
@@ -131,37 +118,19 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     const std::string seen = watched(*r.state);
     RecordProperty("watched", seen);
     SCOPED_TRACE(seen);
-    EXPECT_EQ(r.exit_code, s.exit_code) << r.log;
-
-    if (s.screen) {
-        const std::vector<std::string>& rows = *s.screen;
-        for (int row = 1; row <= r.screen->rows; ++row) {
-            std::string expected = row <= int(rows.size()) ? rows[size_t(row - 1)] : "";
-            EXPECT_TRUE(test::matches_with_segment(expected, r.screen->row(row)))
-                << "row " << row << "\n  expected: " << expected << "\n  actual:   " << r.screen->row(row);
-        }
-    }
-    if (s.cursor) {
-        EXPECT_EQ(r.screen->cursor_row, s.cursor->first);
-        EXPECT_EQ(r.screen->cursor_col, s.cursor->second);
-    }
-    if (s.output) {
-        EXPECT_TRUE(test::matches_with_segment(*s.output, r.output))
-            << "expected: " << show(*s.output) << "\nactual:   " << show(r.output);
-    }
-    for (const test::ExpectedFile& e : s.expected_files) {
-        if (e.folder) {
-            EXPECT_TRUE(run.is_folder(e.name)) << e.name << " is no longer a folder";
-            continue;
-        }
-        if (e.absent) {
-            EXPECT_FALSE(run.exists(e.name)) << e.name;
-            continue;
-        }
-        auto bytes = run.file(e.name);
-        ASSERT_TRUE(bytes) << e.name << " is missing";
-        EXPECT_TRUE(*bytes == s.expected_bytes(e)) << e.name << " does not hold the expected bytes";
-    }
+    test::Outcome o;
+    o.exit_code = r.exit_code;
+    for (int row = 1; row <= r.screen->rows; ++row) o.rows.push_back(r.screen->row(row));
+    o.cursor = {r.screen->cursor_row, r.screen->cursor_col};
+    o.output = r.output;
+    o.file = [&run](const std::string& name) {
+        if (run.is_folder(name)) return test::FileSeen{test::FileSeen::folder, {}};
+        std::optional<std::vector<uint8_t>> bytes = run.file(name);
+        if (!bytes) return test::FileSeen{};
+        return test::FileSeen{test::FileSeen::file, *bytes};
+    };
+    o.log = r.log;
+    test::check_outcome(s, o);
     if (s.critical) {
         EXPECT_GE(r.state->watch[1], 1) << "no critical error reached the program";
         EXPECT_EQ(hex(r.state->watch[0x0A] | r.state->watch[0x0B] << 8, 4), hex(s.critical->first, 4)) << "AX at INT 24h";
@@ -179,12 +148,7 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     EXPECT_EQ(r.screen->cursor_end, r.screen_before->cursor_end);
 }
 
-std::string test_name(const testing::TestParamInfo<std::string>& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
+std::string test_name(const testing::TestParamInfo<std::string>& info) { return test::scenario_test_name(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Suite, FreeDosScenario, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)), test_name);
 

@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "tests/freedos/qemu_run.h"
+#include "tests/support/fill.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> target_file(bool with_pattern) {
-    std::vector<uint8_t> b(194309);
-    for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(i % 251);
-    const char pattern[] = "*.TXT";
-    if (with_pattern)
-        for (size_t i = 0; i < 5; ++i) b[187504 + i] = uint8_t(pattern[i]);
-    return b;
-}
+std::vector<uint8_t> target_file(bool with_pattern) { return test::target_file(with_pattern); }
 
 const uint16_t key_y = 0x1559, key_enter = 0x1C0D, key_a = 0x1E61, key_b = 0x3062, key_break = 0x0000,
                key_space = 0x3920;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <set>
 
+#include "tests/support/temp_folder.h"
+
 namespace fs = std::filesystem;
 using host::HostDrive;
 using host::Transfer;
@@ -29,17 +31,6 @@ struct CriticalRaised {
 
 class HostDriveTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "filtmend-drive-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(folder, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(folder, ec);
-    }
 
     std::unique_ptr<HostDrive> make_drive() {
         int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -66,7 +57,8 @@ protected:
         return std::string(reinterpret_cast<char*>(buf), done);
     }
 
-    fs::path folder;
+    test::TempFolder temp{"filtmend-drive"};
+    const fs::path& folder = temp.path();
 };
 
 }  // namespace

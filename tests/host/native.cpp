@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/fill.h"
+
 namespace native {
 
 namespace {
@@ -99,19 +101,6 @@ std::string shell_quote(const std::string& s) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "filtmend-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(path_, ec))
-        fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-}
-
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -125,8 +114,7 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 std::string target_bytes(const std::string& at_187504) {
-    std::string bytes(194309, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i % 251);
+    std::string bytes = test::filled_string(194309);
     bytes.replace(187504, at_187504.size(), at_187504);
     return bytes;
 }

@@ -11,22 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace native {
 
 namespace fs = std::filesystem;
 
 // A fresh folder, removed again with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempFolder = test::TempFolder;
 
 void write_file(const fs::path& path, const std::string& bytes);
 std::optional<std::string> read_file(const fs::path& path);

@@ -8,6 +8,7 @@
 
 #include "platform/host/line_ends.h"
 #include "tests/host/native.h"
+#include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
 
 using test::Scenario;
@@ -28,17 +29,6 @@ const std::map<uint16_t, std::string> tmux_keys = {
 constexpr uint16_t esc_word = 0x011B, ctrl_break_word = 0x0000;
 
 std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::string printable(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c < 0x20 || c >= 0x7F) out += "\\x" + std::string(1, "0123456789ABCDEF"[c >> 4]) + "0123456789ABCDEF"[c & 15];
-        else out += char(c);
-    }
-    return out;
-}
 
 // Types the keys; a run of printable keys goes in at once, as a paste. A
 // Ctrl-Break is the SIGINT of a terminal; as on the PC it empties the
@@ -143,52 +133,36 @@ TEST_P(ScenarioInTerminal, Runs) {
     ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
     if (write_protected && pane.exit_code() == 99) GTEST_SKIP() << "no read-only mount can be made here";
 
-    EXPECT_EQ(pane.exit_code(), s.exit_code);
     EXPECT_TRUE(pane.modes_restored()) << "the terminal's modes were not given back";
     EXPECT_TRUE(pane.cursor_visible());
+
+    test::Outcome o;
+    o.exit_code = pane.exit_code();
+    o.rows = pane.rows();
     if (s.screen) {
-        std::vector<std::string> rows = pane.rows();
-        ASSERT_EQ(rows.size(), 25u);
-        for (int row = 1; row <= 25; ++row) {
-            std::string want = row <= int(s.screen->size()) ? (*s.screen)[size_t(row - 1)] : "";
-            EXPECT_TRUE(test::matches_with_segment(want, rows[size_t(row - 1)]))
-                << "row " << row << "\n  want: " << want << "\n  got:  " << rows[size_t(row - 1)];
-        }
+        ASSERT_EQ(o.rows.size(), 25u);
     }
-    if (s.cursor) {
-        EXPECT_EQ(pane.cursor_row(), s.cursor->first);
-        EXPECT_EQ(pane.cursor_col(), s.cursor->second);
-    }
+    o.cursor = {pane.cursor_row(), pane.cursor_col()};
+    if (s.output) o.output = native::read_file(control / "stdout.bin").value_or("(no file)");
+    o.file = [&c](const std::string& name) {
+        if (fs::is_directory(c / name)) return test::FileSeen{test::FileSeen::folder, {}};
+        std::optional<std::string> bytes = native::read_file(c / name);
+        if (!bytes) return test::FileSeen{};
+        return test::FileSeen{test::FileSeen::file, std::vector<uint8_t>(bytes->begin(), bytes->end())};
+    };
+    // The host's text convention: every CR LF went out as LF.
+    Scenario expected = s;
     if (s.output) {
-        // The host's text convention: every CR LF went out as LF.
         host::OutputLineEnds line_ends;
         std::string want;
         for (unsigned char b : *s.output) line_ends.convert(b, want);
         line_ends.finish(want);
-        std::string got = native::read_file(control / "stdout.bin").value_or("(no file)");
-        EXPECT_TRUE(test::matches_with_segment(want, got)) << "want: " << printable(want) << "\ngot:  " << printable(got);
+        expected.output = want;
     }
-    for (const test::ExpectedFile& e : s.expected_files) {
-        if (e.folder) {
-            EXPECT_TRUE(fs::is_directory(c / e.name)) << e.name;
-            continue;
-        }
-        if (e.absent) {
-            EXPECT_FALSE(fs::exists(c / e.name)) << e.name;
-            continue;
-        }
-        std::optional<std::string> bytes = native::read_file(c / e.name);
-        ASSERT_TRUE(bytes) << e.name << " is missing";
-        std::vector<uint8_t> want = s.expected_bytes(e);
-        ASSERT_EQ(bytes->size(), want.size()) << e.name;
-        for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(uint8_t((*bytes)[i]), want[i]) << e.name << " differs at byte " << i;
-    }
+    test::check_outcome(expected, o);
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, ScenarioInTerminal, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)),
                          [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = fs::path(info.param).stem().string();
-                             for (char& ch : name)
-                                 if (!isalnum(uint8_t(ch))) ch = '_';
-                             return name;
+                             return test::scenario_test_name(info.param);
                          });

@@ -1,6 +1,8 @@
 #include "tests/support/run.h"
 
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "runtime/program.h"
 
@@ -9,6 +11,14 @@ namespace test {
 namespace {
 
 Frame* active;
+std::vector<std::function<void()>> end_steps;
+
+// The end routines are plain functions: one for each step.
+template <size_t i>
+void end_step() {
+    end_steps.at(i)();
+}
+constexpr void (*end_step_routines[])() = {end_step<0>, end_step<1>, end_step<2>};
 
 void start_hook() {
     if (active->start) active->start();
@@ -23,10 +33,19 @@ void main_hook() {
 
 int run_frame(virt::Machine& m, Frame frame) {
     active = &frame;
+    end_steps.clear();
     static const Program program = {start_hook, clear_hook, main_hook};
     int code = m.run([] { program_start(program); });
     active = nullptr;
+    end_steps.clear();
     return code;
+}
+
+void add_end_step(std::function<void()> f) {
+    size_t i = end_steps.size();
+    if (i == std::size(end_step_routines)) throw std::logic_error("too many end steps");
+    end_steps.push_back(std::move(f));
+    add_end_routine(end_step_routines[i]);
 }
 
 int run_main(virt::Machine& m, std::function<void()> main) { return run_frame(m, {nullptr, std::move(main)}); }

@@ -16,6 +16,9 @@ struct Frame {
 
 // Gives the exit code.
 int run_frame(virt::Machine& m, Frame frame);
+// From Frame::start: f enters the program's end routines; it holds for
+// this run only. Up to three.
+void add_end_step(std::function<void()> f);
 int run_main(virt::Machine& m, std::function<void()> main);
 
 // The bytes of the trace's INT 21h functions, in order, for a call sequence.

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/fill.h"
+
 namespace test {
 
 namespace {
@@ -110,8 +112,7 @@ std::vector<std::pair<uint32_t, std::string>> parse_changes(const std::vector<st
 }  // namespace
 
 std::vector<uint8_t> ScenarioFile::bytes() const {
-    std::vector<uint8_t> out(size);
-    for (uint32_t i = 0; i < size; ++i) out[i] = uint8_t(i % 251);
+    std::vector<uint8_t> out = filled(size);
     for (const auto& [offset, b] : puts)
         for (size_t i = 0; i < b.size() && offset + i < size; ++i) out[offset + i] = uint8_t(b[i]);
     return out;

@@ -1,0 +1,41 @@
+// What one whole run of the program left, in the same shape on every
+// runner (the modelled PC, DOSBox, FreeDOS, the terminal), and the one check
+// of it against what its scenario expects.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/scenario.h"
+
+namespace test {
+
+// A file of the run's disk afterwards.
+struct FileSeen {
+    enum Kind { absent, folder, file } kind = absent;
+    std::vector<uint8_t> bytes;
+};
+
+struct Outcome {
+    int exit_code = -1;
+    std::vector<std::string> rows;  // every row of the screen, from row 1
+    std::pair<int, int> cursor;     // row, column from 1
+    std::string output;             // what went to redirected standard output
+    std::function<FileSeen(const std::string& name)> file;
+    std::string log;  // the runner's own account, shown when the exit code differs
+};
+
+// The exit code, the screen, the cursor, the output and the files, as far
+// as the scenario names them. `expected` is the scenario as this runner
+// must meet it (the terminal's output has LF line ends).
+void check_outcome(const Scenario& expected, const Outcome& outcome);
+
+// Bytes with CR, LF and other controls written out, for failure messages.
+std::string printable(const std::string& bytes);
+// A scenario file's name as a test name: its stem, letters and digits.
+std::string scenario_test_name(const std::string& path);
+
+}  // namespace test
