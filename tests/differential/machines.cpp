@@ -131,6 +131,7 @@ Outcome play_dosbox(const test::Scenario& s) {
     }
     if (s.display) run.display(s.display->adapter, s.display->mode, s.display->rows);
     run.dos_version(s.dos_major, s.dos_minor);
+    run.record_state();
     run.keys(s.keys);
     run.keys_later(s.keys_later);
     if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
@@ -139,8 +140,8 @@ Outcome play_dosbox(const test::Scenario& s) {
     if (s.stdout_device) run.standard_output_device(*s.stdout_device);
 
     const dosbox::Result r = run.run_program();
-    if (!r.finished || !r.screen || !r.screen_before) {
-        o.failure = (r.finished ? "no screen dump\n" : "DOSBox did not finish in time\n") + r.log;
+    if (!r.finished || !r.screen || !r.screen_before || !r.state || !r.state_before) {
+        o.failure = (r.finished ? "a dump is missing\n" : "DOSBox did not finish in time\n") + r.log;
         return o;
     }
     o.finished = true;
@@ -155,6 +156,10 @@ Outcome play_dosbox(const test::Scenario& s) {
     if (auto b = run.file(target)) o.file = *b;
     else if (run.exists(target)) o.file_folder = true;
     else o.file_absent = true;
+    bool vectors = true;
+    for (size_t v = 0; v < 5; ++v) vectors = vectors && r.state->vectors[v] == r.state_before->vectors[v];
+    o.vectors_back = vectors;
+    o.break_flag_back = r.state->break_checking == r.state_before->break_checking && !r.state->bios_break;
     o.mode_back = r.screen->mode == r.screen_before->mode && r.screen->columns == r.screen_before->columns &&
                   r.screen->rows == r.screen_before->rows;
     o.cursor_shape_back = r.screen->cursor_start == r.screen_before->cursor_start &&

@@ -24,7 +24,7 @@ constexpr int time_limit_seconds = 60;
 // KEYLATER types the next key.
 constexpr int keys_later_ticks = 9;
 // The tools' names as the batch file calls them.
-const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CURSOR", "CRITERR", "TRAPAT"};
+const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CURSOR", "CRITERR", "TRAPAT", "STATE"};
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -71,6 +71,17 @@ Screen parse_screen(const std::string& d) {
     s.cursor_start = uint8_t(d[6]);
     s.cursor_end = uint8_t(d[7]);
     for (size_t i = 8; i + 1 < d.size(); i += 2) s.cells.push_back(uint16_t(uint8_t(d[i]) | uint8_t(d[i + 1]) << 8));
+    return s;
+}
+
+DosState parse_state(const std::string& d) {
+    if (d.size() < 22) throw std::runtime_error("state dump too short");
+    DosState s;
+    auto byte = [&](size_t i) { return uint32_t(uint8_t(d[i])); };
+    for (size_t v = 0; v < 5; ++v)
+        s.vectors[v] = byte(4 * v) | byte(4 * v + 1) << 8 | byte(4 * v + 2) << 16 | byte(4 * v + 3) << 24;
+    s.break_checking = uint8_t(d[20]);
+    s.bios_break = d[21] != 0;
     return s;
 }
 
@@ -175,6 +186,7 @@ void Run::redirect_standard_output() { stdout_redirected_ = true; }
 void Run::standard_input_device(const std::string& name) { stdin_device_ = name; }
 void Run::standard_output_device(const std::string& name) { stdout_device_ = name; }
 void Run::program(const std::string& command) { program_ = command; }
+void Run::record_state() { record_state_ = true; }
 
 std::string Run::batch() const {
     // The display is recorded before the resident tools go in: CRITERR and
@@ -182,13 +194,15 @@ std::string Run::batch() const {
     std::string s = "@ECHO OFF\nCLS\n";
     for (const std::string& c : screen_commands_) s += c + "\n";
     s += "SCRDUMP BEFORE.DMP\n";
+    // Before the resident tools too: CRITERR would take its write.
+    if (record_state_) s += "STATE BEFORE.STA\n";
     for (const std::string& c : commands_) s += c + "\n";
     s += program_;
     if (stdin_) s += " <IN.TXT";
     if (stdout_redirected_) s += " >OUT.TXT";
     if (!stdin_device_.empty()) s += " <" + stdin_device_;
     if (!stdout_device_.empty()) s += " >" + stdout_device_;
-    s += "\n" + exit_code_lines() + ":DUMP\nSCRDUMP SCREEN.DMP\nEXIT\n";
+    s += "\n" + exit_code_lines() + ":DUMP\n" + (record_state_ ? "STATE AFTER.STA\n" : "") + "SCRDUMP SCREEN.DMP\nEXIT\n";
     std::string crlf;
     for (char c : s) {
         if (c == '\n') crlf += '\r';
@@ -229,6 +243,8 @@ Result Run::run_program() {
     if (auto p = find_any_case(folder_, "SCREEN.DMP")) r.screen = parse_screen(read_all(*p));
     if (auto p = find_any_case(folder_, "BEFORE.DMP")) r.screen_before = parse_screen(read_all(*p));
     if (auto p = find_any_case(folder_, "OUT.TXT")) r.output = read_all(*p);
+    if (auto p = find_any_case(folder_, "BEFORE.STA")) r.state_before = parse_state(read_all(*p));
+    if (auto p = find_any_case(folder_, "AFTER.STA")) r.state = parse_state(read_all(*p));
     return r;
 }
 

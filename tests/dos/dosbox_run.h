@@ -25,11 +25,19 @@ struct Screen {
     std::string row(int r) const;
 };
 
+// What STATE.COM wrote: what a program must give back to DOS.
+struct DosState {
+    uint32_t vectors[5] = {};  // 00h, 04h, 1Bh, 23h, 24h: segment << 16 | offset
+    uint8_t break_checking = 0;
+    bool bios_break = false;   // 40:71h bit 7
+};
+
 struct Result {
     bool finished = false;  // DOSBox ended by itself, not by the time limit
     int exit_code = -1;     // the program's, as the batch file read it
     std::optional<Screen> screen;         // after the program
     std::optional<Screen> screen_before;  // as the program found it
+    std::optional<DosState> state, state_before;  // with record_state
     std::string output;  // redirected standard output
     std::string log;     // DOSBox's own messages, for failure reports
 };
@@ -57,6 +65,7 @@ public:
     void standard_input_device(const std::string& name);   // < NUL
     void standard_output_device(const std::string& name);  // > AUX
     void program(const std::string& command);  // the batch line that starts it, FILTMEND unless set
+    void record_state();  // STATE before the commands and after the program
     const std::filesystem::path& folder() const { return folder_; }  // drive C:
 
     Result run_program();
@@ -75,6 +84,7 @@ private:
     bool stdout_redirected_ = false;
     std::string stdin_device_, stdout_device_;
     bool read_only_files_ = false;
+    bool record_state_ = false;
 };
 
 // Whether Run::display can stage that display.
