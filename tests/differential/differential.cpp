@@ -16,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -55,6 +56,7 @@ std::string play(const std::string& name, const std::string& text, const Options
     };
 
     const Outcome model = play_model(s, false);
+    std::optional<Outcome> kernel_model;  // when FreeDOS disagrees
     std::vector<std::string> played = {"model"};
     if (!model.finished) report << "  model: " << model.failure << "\n";
     note("model", oracle_breaches(s, expected, model));
@@ -68,8 +70,10 @@ std::string play(const std::string& name, const std::string& text, const Options
         played.push_back(machine_name(m));
         const Expected& oracle = m == Machine::freedos ? kernel_expected : expected;
         if (m == Machine::freedos) note("model with a kernel's ways", oracle_breaches(s, oracle, reference));
+        const size_t before = report.str().size();
         note(machine_name(m), oracle_breaches(s, oracle, seen));
         note(machine_name(m), disagreements(s, m, reference, seen));
+        if (m == Machine::freedos && report.str().size() != before) kernel_model = reference;
     }
     {
         std::lock_guard<std::mutex> hold(tally.lock);
@@ -80,8 +84,16 @@ std::string play(const std::string& name, const std::string& text, const Options
         if (expected.patch) ++tally.ends["patched"];
     }
     if (report.str().empty()) return "";
-    return name + " disagrees:\n" + report.str() + "--- as a scenario:\n" +
-           keepable(text, s, model) + "---\n";
+    std::string out = name + " disagrees:\n" + report.str() + "--- as a scenario:\n" + keepable(text, s, model) + "---\n";
+    if (kernel_model) {
+        // For the FreeDOS bench and the model with a kernel's ways.
+        std::string kernel_text = "runners: model freedos\nkernel: buffers breaks\n";
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("runners:", 0) != 0) kernel_text += line + "\n";
+        out += "--- as a scenario of a kernel:\n" + keepable(kernel_text, s, *kernel_model) + "---\n";
+    }
+    return out;
 }
 
 Options parse(int argc, char** argv) {
