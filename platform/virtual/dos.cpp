@@ -59,12 +59,13 @@ uint8_t console_key(Machine& m) {
 }
 
 // The calls in which a real kernel looks for a break: its character
-// functions and its output to the console; with break checking on (BREAK
-// ON), every call but those it answers at once.
+// functions and its output to the console (the direct output 06h only
+// there, not into a redirected standard output); with break checking on
+// (BREAK ON), every call but those it answers at once.
 bool checks_break(const Machine& m, const pc::Regs& r) {
     if (m.break_flag && r.ah != 0x33 && r.ah != 0x50 && r.ah != 0x51 && r.ah != 0x62 && r.ah != 0x64) return true;
     if ((r.ah >= 0x01 && r.ah <= 0x05) || (r.ah >= 0x08 && r.ah <= 0x0B)) return true;
-    if (r.ah == 0x06) return r.dl != 0xFF;
+    if (r.ah == 0x06) return r.dl != 0xFF && m.handles[1].kind == HandleKind::console;
     if (r.ah == 0x40) return r.bx < m.handles.size() && m.handles[r.bx].kind == HandleKind::console;
     return false;
 }

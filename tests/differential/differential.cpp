@@ -4,10 +4,11 @@
 // breaks the oracle. Each failure prints its scenario, with the model's
 // outcome as expectations, ready to be kept in tests/scenarios.
 //
-//     differential [--from SEED] [--count N] [--jobs J] [--only dos,freedos] [--show SEED] [--file SCN]...
+//     differential [--from SEED] [--count N] [--jobs J] [--only dos,freedos] [--show SEED] [--file SCN]... [--print]
 //
 // --show prints the scenario of a seed; --file plays scenario files instead
-// of seeds (their expectations are not read: the machines must agree).
+// of seeds (their expectations are not read: the machines must agree);
+// --print prints every scenario played with the model's outcome.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,7 @@ struct Options {
     uint64_t from = 1, count = 100;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     std::vector<Machine> machines = {Machine::dosbox, Machine::freedos};
-    bool show = false;
+    bool show = false, print = false;
     std::vector<std::string> files;
 };
 
@@ -48,7 +49,8 @@ struct Tally {
 // Plays one seed; gives the report of what failed, empty when all agree.
 std::string play(const std::string& name, const std::string& text, const Options& opt, Tally& tally) {
     const test::Scenario s = test::parse_scenario(name, text);
-    const Dialogue dialogue = dialogue_of(s), kernel_dialogue = dialogue_of(s, true);
+    // A kept scenario may ask the model for a kernel's ways itself.
+    const Dialogue dialogue = dialogue_of(s, !s.kernel.empty()), kernel_dialogue = dialogue_of(s, true);
     const Expected expected = expected_of(s, dialogue), kernel_expected = expected_of(s, kernel_dialogue);
     std::ostringstream report;
     auto note = [&](const char* machine, const std::vector<Difference>& ds) {
@@ -73,7 +75,7 @@ std::string play(const std::string& name, const std::string& text, const Options
         const size_t before = report.str().size();
         note(machine_name(m), oracle_breaches(s, oracle, seen));
         note(machine_name(m), disagreements(s, m, reference, seen));
-        if (m == Machine::freedos && report.str().size() != before) kernel_model = reference;
+        if (m == Machine::freedos && (opt.print || report.str().size() != before)) kernel_model = reference;
     }
     {
         std::lock_guard<std::mutex> hold(tally.lock);
@@ -83,8 +85,8 @@ std::string play(const std::string& name, const std::string& text, const Options
         ++tally.ends[ends[dialogue.end]];
         if (expected.patch) ++tally.ends["patched"];
     }
-    if (report.str().empty()) return "";
-    std::string out = name + " disagrees:\n" + report.str() + "--- as a scenario:\n" + keepable(text, s, model) + "---\n";
+    if (report.str().empty() && !opt.print) return "";
+    std::string out = name + (report.str().empty() ? " agrees" : " disagrees") + ":\n" + report.str() + "--- as a scenario:\n" + keepable(text, s, model) + "---\n";
     if (kernel_model) {
         // For the FreeDOS bench and the model with a kernel's ways.
         std::string kernel_text = "runners: model freedos\nkernel: buffers breaks\n";
@@ -116,6 +118,8 @@ Options parse(int argc, char** argv) {
             for (Machine m : all_machines)
                 if (m != Machine::model && list.find("," + std::string(machine_name(m)) + ",") != std::string::npos)
                     o.machines.push_back(m);
+        } else if (a == "--print") {
+            o.print = true;
         } else if (a == "--file") {
             o.files.push_back(value());
         } else throw std::runtime_error("unknown option " + a);
@@ -160,7 +164,7 @@ int main(int argc, char** argv) {
             }
             if (failure.empty()) continue;
             std::lock_guard<std::mutex> hold(print);
-            ++tally.failed;
+            if (failure.find(" agrees:\n") == std::string::npos) ++tally.failed;
             std::cout << failure << std::flush;
         }
     };

@@ -70,7 +70,7 @@ bool can_stage(Machine m, const test::Scenario& s) {
 #if FILTMEND_FREEDOS_BENCH
         // FreeDOS has its own version and is a kernel already.
         return s.dos_major == 6 && s.dos_minor == 22 && s.keys.size() <= bios_buffer &&
-               s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) && s.kernel.empty() &&
+               s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) &&
                (!s.display || freedos_display(*s.display)) && !staging_excluded(m, s) &&
                dialogue_of(s, true).end != Dialogue::keys_ran_out;  // keys the kernel drops: a wait for ever
 #else

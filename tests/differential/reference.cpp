@@ -35,6 +35,26 @@ bool ran_out(const std::vector<uint16_t>& keys, size_t n) {
     return typed(more, more.size()).end == fuzz::InputEnd::answered;
 }
 
+int beeps(const std::vector<uint16_t>& keys, size_t n) {
+    fuzz::Answer a = typed(keys, n);
+    int total = a.unfinished.beeps;
+    for (const fuzz::TypedLine& line : a.lines) total += line.beeps;
+    return total;
+}
+
+// The keys typed ahead as a kernel's break checks leave them.
+std::vector<uint16_t> kernel_keys(const test::Scenario& s) {
+    const bool console = !s.stdout_redirected && !s.stdout_device;
+    std::vector<uint16_t> kept;
+    bool checked = true;  // the program's first calls
+    for (uint16_t key : s.keys) {
+        if (key == 0x0000 && checked) continue;
+        kept.push_back(key);
+        checked = console && beeps(kept, kept.size()) > beeps(kept, kept.size() - 1);
+    }
+    return kept;
+}
+
 bool writable(const test::ScenarioFile& f, const test::Scenario& s) {
     return !f.read_only && s.faults.empty();  // every fault stops the write
 }
@@ -67,8 +87,7 @@ Dialogue input_dialogue(const std::string& bytes) { return dialogue(fuzz::type_r
 Dialogue dialogue_of(const test::Scenario& s, bool kernel) {
     if (s.stdin_bytes) return input_dialogue(*s.stdin_bytes);
     if (s.stdin_device) return Dialogue{Dialogue::input_ended, {}, 0, 0};  // NUL: at its end at once
-    std::vector<uint16_t> keys = s.keys;
-    while (kernel && !keys.empty() && keys.front() == 0x0000) keys.erase(keys.begin());
+    std::vector<uint16_t> keys = kernel ? kernel_keys(s) : s.keys;
     keys.insert(keys.end(), s.keys_later.begin(), s.keys_later.end());
     return keyboard_dialogue(keys);
 }

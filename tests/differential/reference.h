@@ -22,8 +22,9 @@ struct Dialogue {
 // The dialogue on the keyboard (key words) or on redirected input (bytes).
 Dialogue keyboard_dialogue(const std::vector<uint16_t>& keys);
 Dialogue input_dialogue(const std::string& bytes);
-// With a kernel's ways, its break checks at the program's first calls drop
-// the Ctrl-Break words at the head of the keys typed ahead.
+// With a kernel's ways, its break checks drop a Ctrl-Break word typed ahead
+// when it is at the head of the buffer: at the program's first calls, and
+// at a beep (a DOS call) while standard output is the console.
 Dialogue dialogue_of(const test::Scenario& s, bool kernel = false);
 
 // The item of an accepted line, or nothing when the line is refused (the
