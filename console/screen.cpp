@@ -198,6 +198,10 @@ void note_dos_output() {
 
 void note_dos_new_line() {
     ScreenState& c = screen;
+    // On the screen DOS wraps a line longer than the row and scrolls only
+    // at the screen's last row, below the window: once the console uses
+    // the screen, DOS's cursor tells where the next line starts.
+    if (display().screen_ready && !stdout_redirected()) return note_dos_output();
     c.cursor_col = 1;
     if (c.cursor_row == c.key_line_row) c.cursor_row = c.window_bottom;
     if (c.cursor_row != c.window_bottom) ++c.cursor_row;

@@ -224,6 +224,22 @@ void check_screen(const virt::Machine& m, const Expected& e) {
         check(!contains(screen, location.substr(1)), "a report that is not due", [&] { return shown(screen); });
 }
 
+// DOS goes on at column 1 below everything the run wrote: nothing but
+// blanks from the cursor's row down. A Break without the key wait leaves
+// the cursor after "*Break*" instead.
+void check_end_cursor(const virt::Machine& m, const Setup& s, const Expected& e) {
+    if (s.stdout_redirected || m.mode_sets > 0 || e.int20) return;
+    if (e.answer.end == InputEnd::stopped && !e.key_wait) return;
+    if (e.answer.key_line_toggles % 2 != 0) return;  // the key line's row is blanked after the cursor is placed
+    std::string screen = screen_text(m);
+    size_t from = size_t(m.cursor_row()) * m.columns();
+    bool blank_below = true;
+    for (size_t i = from; i < screen.size() && blank_below; ++i) blank_below = screen[i] == ' ' || screen[i] == 0;
+    check(m.cursor_col() == 0 && blank_below, "DOS would not go on below what the run wrote", [&] {
+        return "cursor " + std::to_string(m.cursor_row()) + "," + std::to_string(m.cursor_col()) + "\n" + shown(screen);
+    });
+}
+
 int beeps_heard(const virt::Machine& m) {
     int n = m.beeps;
     for (char c : m.stdout_bytes) n += c == '\a';
@@ -321,6 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         check(m.stdout_bytes.empty(), "bytes on standard output that is not redirected");
         check_screen(m, e);
+        check_end_cursor(m, s, e);
     }
     if (!e.int20 && !e.refused_dos && !e.usage) {
         int heard = beeps_heard(m), due = beeps_due(e.answer);
