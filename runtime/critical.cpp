@@ -5,7 +5,7 @@
 #include "platform/dos_errors.h"
 #include "platform/pc.h"
 #include "platform/services.h"
-#include "runtime/program.h"
+#include "runtime/frame.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "base/run_error.h"
 #include "console/console.h"
 #include "platform/services.h"
-#include "runtime/program.h"
+#include "runtime/frame.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "platform/services.h"
+#include "runtime/frame.h"
 
 namespace {
 

@@ -30,16 +30,3 @@ void set_release_hook(void (*hook)());
 uint16_t current_error();
 // The DOS major version found at start.
 uint8_t dos_major_version();
-
-// ---- For the run time itself ----
-[[noreturn]] void leave_program();
-// The fatal report and the end, where a raised error that no trap takes goes.
-[[noreturn]] void fatal_end(uint16_t number);
-void report_fatal(uint16_t number);
-void key_wait();
-void set_current_error(uint16_t number);
-void call_release_hook();
-// While on, a critical error is answered at once and what caused it dropped.
-void set_last_words(bool on);
-// While on, a critical error is answered "ignore" at once.
-void set_quiet_closes(bool on);
