@@ -182,7 +182,8 @@ Setup decode(const uint8_t* data, size_t size) {
     s.cursor_row = uint8_t((h[2] & 0x3F) % s.rows);
     const char* const tails[4] = {"", " /?", "/?x", "\t/? "};
     s.command_tail = tails[h[2] >> 6];
-    s.cursor_col = uint8_t(h[3] % columns);
+    s.cursor_col = uint8_t((h[3] & 0x7F) % columns);
+    s.to_null_device = h[3] & 0x80;
     if (s.mode == 7) s.shape_start = 0x0B, s.shape_end = 0x0C;
     if (h[1] & 0x80) {
         Shape odd = odd_shapes[h[3] & 7];
@@ -278,8 +279,14 @@ void stage(virt::Machine& m, const Setup& s, KeyFeed& feed) {
     }
     if (f.drive) m.disk.faults.push_back(*f.drive);
 
-    if (s.stdin_redirected) m.redirect_stdin(s.stdin_bytes);
-    if (s.stdout_redirected) m.redirect_stdout();
+    if (s.stdin_redirected) {
+        if (s.to_null_device) m.connect(0, virt::HandleKind::null_device);
+        else m.redirect_stdin(s.stdin_bytes);
+    }
+    if (s.stdout_redirected) {
+        if (s.to_null_device) m.connect(1, virt::HandleKind::null_device);
+        else m.redirect_stdout();
+    }
     m.poll_keys = [&feed](virt::Machine& machine, bool wait) { feed.poll(machine, wait); };
 }
 

@@ -20,6 +20,7 @@ struct Setup {
     uint8_t dos_major = 6, dos_minor = 22;
     bool enhanced_keyboard = true;
     bool stdin_redirected = false, stdout_redirected = false;
+    bool to_null_device = false;  // what is redirected is the NUL device, not a file
     uint8_t break_flag = 1;
     virt::Adapter adapter = virt::Adapter::vga;
     uint8_t mode = 3, rows = 25;

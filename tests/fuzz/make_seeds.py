@@ -2,7 +2,7 @@
 """Writes the seed corpus of program_fuzz into corpus/program.
 
 An input is a 7-byte header (machine, display, command tail and cursor
-row, cursor column, file
+row, NUL device and cursor column, file
 kind and size, file content, faults and free space), the bytes of the
 faults chosen, then the keys (or the bytes of redirected standard input);
 tests/fuzz/fuzz_setup.cpp decodes it.
@@ -63,6 +63,9 @@ SEEDS = {
     "stdout": header(STDOUT) + b"Y" + ENTER,
     "both": header(STDIN | STDOUT) + b" y\r",
     "both-long": header(STDIN | STDOUT) + repeat(250, "x") + repeat(20, "y") + b"\r",
+    "stdin-nul": header(STDIN, col=0x80),
+    "stdout-nul": header(STDOUT, col=0x80) + b"Y" + ENTER,
+    "full-line-refuses-a-batch": header() + repeat(255, "a") + GROUP + b"bc" + GROUP + ENTER,
     "basic-keyboard": header(BASIC_KEYBOARD) + b"Y\xe0\x4b\x00\x85" + ENTER,
     "read-only": header(kind="read-only") + b"Y" + ENTER,
     "read-only-no-pattern": header(kind="read-only", content="none") + b"Y" + ENTER,

@@ -111,7 +111,9 @@ Expected expect(const Setup& s) {
         e.file.after = s.file.bytes;
         return e;
     }
-    e.answer = s.stdin_redirected ? type_redirected(s.stdin_bytes) : type_at_keyboard(key_events(s));
+    // The NUL device as standard input is at its end at once.
+    std::string input = s.to_null_device ? std::string() : s.stdin_bytes;
+    e.answer = s.stdin_redirected ? type_redirected(input) : type_at_keyboard(key_events(s));
     e.yes = e.answer.end == InputEnd::answered && (same(e.answer.answer, "Y") || same(e.answer.answer, "y"));
     if (e.yes) {
         e.file = expect_file_steps(s.file);
@@ -331,8 +333,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (s.stdout_redirected) {
         std::string got = without_offsets(m.stdout_bytes);
-        bool matches = same(got, without_offsets(expected_stdout(e, false))) ||
-                       (e.answer.may_beep_at_end && same(got, without_offsets(expected_stdout(e, true))));
+        bool matches = s.to_null_device ? got.empty() :
+                       (same(got, without_offsets(expected_stdout(e, false))) ||
+                        (e.answer.may_beep_at_end && same(got, without_offsets(expected_stdout(e, true)))));
         check(matches, "standard output is not what the keys and the outcome give", [&] { return "got: " + shown(got) + "\ndue: " + shown(expected_stdout(e, false)); });
     } else {
         check(m.stdout_bytes.empty(), "bytes on standard output that is not redirected");
@@ -340,7 +343,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_end_cursor(m, s, e);
     }
     if (!e.int20 && !e.refused_dos && !e.usage) {
-        int heard = beeps_heard(m), due = beeps_due(e.answer);
+        // Beeps written to the NUL device are heard by no one.
+        bool silent = s.stdout_redirected && s.to_null_device;
+        int heard = beeps_heard(m), due = silent ? 0 : beeps_due(e.answer);
         check(heard == due || (e.answer.may_beep_at_end && heard == due + 1), "wrong number of beeps", [&] { return "heard " + std::to_string(heard) + ", due " + std::to_string(due); });
     }
     return 0;
