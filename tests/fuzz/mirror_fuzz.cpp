@@ -4,6 +4,8 @@
 // screen, the mirror sends no control byte outside its own escape
 // sequences, and a terminal that follows what it sends shows the screen
 // and the cursor each time the program waits for a key, and at the end.
+// With bit 7 of the first byte the rest edits a screen of its own instead,
+// with any characters and attributes, which the program never writes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +74,9 @@ struct Watch {
 
     explicit Watch(const host::TerminalCaps& c) : caps(c), mirror(c), terminal(c.rows, c.columns) {}
 
-    void update(const virt::Machine& m) {
-        host::ScreenImage s = screen_image(m);
+    void update(const virt::Machine& m) { update(screen_image(m)); }
+
+    void update(const host::ScreenImage& s) {
         std::string why;
         if (!terminal.take(mirror.update(s), false, why)) fault(why);
         int rows = std::min(s.rows, caps.rows), columns = std::min(s.columns, caps.columns);
@@ -90,11 +93,40 @@ struct Watch {
     }
 };
 
+// Edits of four bytes: a cell (two bytes) and its new character and
+// attribute; a cell byte pair of FFh FFh instead moves the cursor and sets
+// its shape. The terminal is checked after every edit.
+void edit_screens(Watch& watch, const uint8_t* p, size_t n) {
+    host::ScreenImage s;
+    s.rows = 25;
+    s.columns = (n > 0 && (p[0] & 1)) ? 40 : 80;
+    s.cells.assign(size_t(s.rows * s.columns), 0x0720);
+    for (size_t i = 1; i + 4 <= n; i += 4) {
+        if (p[i] == 0xFF && p[i + 1] == 0xFF) {
+            s.cursor_row = p[i + 2] % s.rows;
+            s.cursor_col = p[i + 3] % s.columns;
+            s.cursor_visible = p[i + 2] & 0x80;
+            s.cursor_block = p[i + 3] & 0x80;
+        } else {
+            size_t cell = size_t(p[i] << 8 | p[i + 1]) % s.cells.size();
+            s.cells[cell] = uint16_t(p[i + 3] << 8 | p[i + 2]);
+        }
+        watch.update(s);
+    }
+    std::string why;
+    if (!watch.terminal.take(watch.mirror.give_back(), true, why)) fault("at the end: " + why);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     host::TerminalCaps caps = caps_for(data[0]);
+    if (data[0] & 0x80) {
+        Watch watch(caps);
+        edit_screens(watch, data + 1, size - 1);
+        return 0;
+    }
     Setup s = decode(data + 1, size - 1);
     KeyFeed feed(s.key_groups);
     virt::Machine m;
