@@ -44,10 +44,10 @@ std::string file_difference(const std::vector<uint8_t>& a, const std::vector<uin
 
 // The rows with the load segment masked, also where the report wraps from
 // one row onto the next.
-std::vector<std::string> masked_rows(const Outcome& o) {
+std::vector<std::string> masked_rows(const Outcome& o, bool segment) {
     std::string all;
     for (uint16_t cell : o.cells) all += char(cell & 0xFF);
-    all = mask_segment(all);
+    if (segment) all = mask_segment(all);
     std::vector<std::string> rows;
     for (size_t at = 0; o.columns && at < all.size(); at += o.columns) {
         std::string row = all.substr(at, o.columns);
@@ -92,12 +92,14 @@ std::vector<Difference> disagreements(const test::Scenario& s, Machine other, co
             add("finished", model.finished ? "finished" : model.failure, seen.finished ? "finished" : seen.failure);
         return all;
     }
+    const bool segment = masked(other, "load-segment", s, model, seen);
+    auto text = [segment](const std::string& t) { return segment ? mask_segment(t) : t; };
     if (model.exit_code != seen.exit_code) add("exit", number(model.exit_code), number(seen.exit_code));
     if (model.mode != seen.mode || model.columns != seen.columns || model.rows != seen.rows)
         add("display", "mode " + hex(model.mode) + ", " + number(model.columns) + "x" + number(model.rows),
             "mode " + hex(seen.mode) + ", " + number(seen.columns) + "x" + number(seen.rows));
     else {
-        const std::vector<std::string> a = masked_rows(model), b = masked_rows(seen);
+        const std::vector<std::string> a = masked_rows(model, segment), b = masked_rows(seen, segment);
         for (size_t r = 0; r < a.size() && r < b.size(); ++r) {
             if (a[r] != b[r]) {
                 add("screen", "row " + number(long(r) + 1) + " |" + a[r], "row " + number(long(r) + 1) + " |" + b[r]);
@@ -114,7 +116,7 @@ std::vector<Difference> disagreements(const test::Scenario& s, Machine other, co
     if (model.cursor_row != seen.cursor_row || model.cursor_col != seen.cursor_col)
         add("cursor", number(model.cursor_row) + " " + number(model.cursor_col),
             number(seen.cursor_row) + " " + number(seen.cursor_col));
-    if (mask_segment(model.output) != mask_segment(seen.output)) add("output", shown(model.output), shown(seen.output));
+    if (text(model.output) != text(seen.output)) add("output", shown(model.output), shown(seen.output));
     if (model.file_absent != seen.file_absent || model.file_folder != seen.file_folder)
         add("file", file_state(model), file_state(seen));
     else if (model.file != seen.file)

@@ -26,12 +26,18 @@ bool fault_without_the_write(const test::Scenario& s, const Outcome*, const Outc
     if (s.faults.empty()) return false;
     test::Scenario without = s;
     without.faults.clear();
-    return !expected_of(without, dialogue_of(without)).patch;
+    return !expected_of(without, dialogue_of(without)).patch || !expected_of(without, dialogue_of(without, true)).patch;
 }
+
+bool always(const test::Scenario&, const Outcome*, const Outcome*) { return true; }
 
 }  // namespace
 
 const KnownDifference known_differences[] = {
+    {"The load segment", "dos freedos", "load-segment",
+     "DOS loads the program where its free memory begins: the report of a fatal error names that segment, "
+     "which differs between the machines; it is compared as SSSS",
+     always},
     {"DOSBox drops a Ctrl-Break typed ahead", "dos", "staging",
      "DOSBox's device-information call (4400h) on the console, which the program makes at its start, drops a "
      "0000h key word at the head of the keyboard buffer; a real kernel's console driver drops it only at its "

@@ -11,7 +11,9 @@ namespace differential {
 struct KnownDifference {
     const char* name;
     const char* machines;  // whose quirk it is: "dos", "freedos", "dos freedos"
-    const char* field;  // the field of a Difference it masks; "staging": the machine does not play the run
+    // The field of a Difference it masks; "staging": the machine does not play
+    // the run; "load-segment": the segment in a fatal error's report is SSSS.
+    const char* field;
     const char* reason;
     // For "staging" the outcomes are not there yet: both null.
     bool (*applies)(const test::Scenario& s, const Outcome* model, const Outcome* seen);
