@@ -248,7 +248,8 @@ std::string generate_scenario(uint64_t seed) {
     // At most 15 keys ahead, as a BIOS buffer holds; the rest as the program
     // waits, then one key for a wait after a failure.
     size_t ahead = keys.size() <= 15 && r.percent(85) ? keys.size() : std::min<size_t>(keys.size(), r.below(16));
-    if (keys.size() > 31 || leftovers) ahead = keys.size();  // a paste: the model alone plays it
+    // A paste (the model alone plays it) and keys past the answer go in ahead.
+    if (keys.size() > 31 || leftovers) ahead = keys.size();
     static const uint16_t last_keys[] = {space, space, space, space, enter, char_word('x'), ctrl_c, ctrl_break};
     std::vector<uint16_t> later(keys.begin() + long(ahead), keys.end());
     // The key for a wait after a failure, only where the program waits for
