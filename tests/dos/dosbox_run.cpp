@@ -33,6 +33,11 @@ std::string read_all(const fs::path& p) {
     return s.str();
 }
 
+std::vector<uint8_t> bytes_of(const fs::path& p) {
+    std::string s = read_all(p);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
 void write_all(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;
@@ -59,32 +64,6 @@ std::optional<fs::path> find_any_case(const fs::path& folder, const std::string&
     return std::nullopt;
 }
 
-Screen parse_screen(const std::string& d) {
-    if (d.size() < 8) throw std::runtime_error("screen dump too short");
-    Screen s;
-    s.mode = uint8_t(d[0]);
-    s.columns = uint8_t(d[1]);
-    s.rows = uint8_t(d[2]);
-    s.page = uint8_t(d[3]);
-    s.cursor_row = uint8_t(d[4]) + 1;
-    s.cursor_col = uint8_t(d[5]) + 1;
-    s.cursor_start = uint8_t(d[6]);
-    s.cursor_end = uint8_t(d[7]);
-    for (size_t i = 8; i + 1 < d.size(); i += 2) s.cells.push_back(uint16_t(uint8_t(d[i]) | uint8_t(d[i + 1]) << 8));
-    return s;
-}
-
-DosState parse_state(const std::string& d) {
-    if (d.size() < 22) throw std::runtime_error("state dump too short");
-    DosState s;
-    auto byte = [&](size_t i) { return uint32_t(uint8_t(d[i])); };
-    for (size_t v = 0; v < 5; ++v)
-        s.vectors[v] = byte(4 * v) | byte(4 * v + 1) << 8 | byte(4 * v + 2) << 16 | byte(4 * v + 3) << 24;
-    s.break_checking = uint8_t(d[20]);
-    s.bios_break = d[21] != 0;
-    return s;
-}
-
 // DOSBox's shell opens a redirection even behind a false IF, so the exit
 // code is read by jumps, one label per value, each writing EXIT.TXT.
 std::string exit_code_lines() {
@@ -105,17 +84,6 @@ void give_to(const fs::path& folder, uid_t uid, gid_t gid) {
 }
 
 }  // namespace
-
-std::string Screen::row(int r) const {
-    if (r < 1 || r > rows) return {};
-    std::string s;
-    for (int c = 0; c < columns; ++c) {
-        size_t i = size_t((r - 1) * columns + c);
-        s += i < cells.size() ? char(cells[i] & 0xFF) : ' ';
-    }
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 fs::path dos_build_dir() {
     if (const char* d = std::getenv("FILTMEND_DOS_BUILD")) return d;
@@ -240,19 +208,18 @@ Result Run::run_program() {
     r.finished = status == 0;
     r.log = read_all(folder_ / "dosbox.log");
     if (auto p = find_any_case(folder_, "EXIT.TXT")) r.exit_code = std::atoi(read_all(*p).c_str());
-    if (auto p = find_any_case(folder_, "SCREEN.DMP")) r.screen = parse_screen(read_all(*p));
-    if (auto p = find_any_case(folder_, "BEFORE.DMP")) r.screen_before = parse_screen(read_all(*p));
+    if (auto p = find_any_case(folder_, "SCREEN.DMP")) r.screen = test::parse_screen_dump(bytes_of(*p));
+    if (auto p = find_any_case(folder_, "BEFORE.DMP")) r.screen_before = test::parse_screen_dump(bytes_of(*p));
     if (auto p = find_any_case(folder_, "OUT.TXT")) r.output = read_all(*p);
-    if (auto p = find_any_case(folder_, "BEFORE.STA")) r.state_before = parse_state(read_all(*p));
-    if (auto p = find_any_case(folder_, "AFTER.STA")) r.state = parse_state(read_all(*p));
+    if (auto p = find_any_case(folder_, "BEFORE.STA")) r.state_before = test::parse_state_dump(bytes_of(*p));
+    if (auto p = find_any_case(folder_, "AFTER.STA")) r.state = test::parse_state_dump(bytes_of(*p));
     return r;
 }
 
 std::optional<std::vector<uint8_t>> Run::file(const std::string& name) const {
     auto p = find_any_case(folder_, name);
     if (!p || fs::is_directory(*p)) return std::nullopt;
-    std::string s = read_all(*p);
-    return std::vector<uint8_t>(s.begin(), s.end());
+    return bytes_of(*p);
 }
 
 bool Run::exists(const std::string& name) const { return find_any_case(folder_, name).has_value(); }

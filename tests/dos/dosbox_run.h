@@ -10,27 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dumps.h"
+
 #include "tests/support/temp_folder.h"
 
 namespace dosbox {
 
-// What SCRDUMP.COM wrote: the display state and the cells of the page.
-struct Screen {
-    uint8_t mode = 0, columns = 0, rows = 0, page = 0;
-    int cursor_row = 0, cursor_col = 0;  // from 1
-    uint8_t cursor_start = 0, cursor_end = 0;
-    std::vector<uint16_t> cells;  // character | attribute << 8
-
-    // Row r (from 1) as text, trailing blanks removed; empty past the end.
-    std::string row(int r) const;
-};
-
-// What STATE.COM wrote: what a program must give back to DOS.
-struct DosState {
-    uint32_t vectors[5] = {};  // 00h, 04h, 1Bh, 23h, 24h: segment << 16 | offset
-    uint8_t break_checking = 0;
-    bool bios_break = false;   // 40:71h bit 7
-};
+using Screen = test::ScreenDump;
+using DosState = test::StateDump;
 
 struct Result {
     bool finished = false;  // DOSBox ended by itself, not by the time limit

@@ -59,32 +59,6 @@ std::string crlf(const std::string& s) {
     return out;
 }
 
-Screen parse_screen(const std::vector<uint8_t>& d) {
-    if (d.size() < 8) throw std::runtime_error("screen dump too short");
-    Screen s;
-    s.mode = d[0];
-    s.columns = d[1];
-    s.rows = d[2];
-    s.page = d[3];
-    s.cursor_row = d[4] + 1;
-    s.cursor_col = d[5] + 1;
-    s.cursor_start = d[6];
-    s.cursor_end = d[7];
-    for (size_t i = 8; i + 1 < d.size(); i += 2) s.cells.push_back(uint16_t(d[i] | d[i + 1] << 8));
-    return s;
-}
-
-DosState parse_state(const std::vector<uint8_t>& d) {
-    if (d.size() < 38) throw std::runtime_error("state dump too short");
-    DosState s;
-    for (size_t v = 0; v < 5; ++v)
-        s.vectors[v] = uint32_t(d[4 * v] | d[4 * v + 1] << 8 | d[4 * v + 2] << 16 | uint32_t(d[4 * v + 3]) << 24);
-    s.break_checking = d[20];
-    s.bios_break = d[21] != 0;
-    std::copy(d.begin() + 22, d.begin() + 38, s.watch);
-    return s;
-}
-
 // QEMU's names for the keys the scenarios type.
 std::string key_name(uint16_t word) {
     static const std::map<uint16_t, std::string> named = {
@@ -220,17 +194,6 @@ fs::path boot_image_source() {
 }
 
 }  // namespace
-
-std::string Screen::row(int r) const {
-    if (r < 1 || r > rows) return {};
-    std::string s;
-    for (int c = 0; c < columns; ++c) {
-        size_t i = size_t((r - 1) * columns + c);
-        s += i < cells.size() ? char(cells[i] & 0xFF) : ' ';
-    }
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 fs::path dos_build_dir() {
     if (const char* d = std::getenv("FILTMEND_DOS_BUILD")) return d;
@@ -467,10 +430,10 @@ Result Run::run_program() {
         s << in.rdbuf();
         r.log += s.str();
     }
-    if (auto d = boot_->get("SCREEN.DMP")) r.screen = parse_screen(*d);
-    if (auto d = boot_->get("BEFORE.DMP")) r.screen_before = parse_screen(*d);
-    if (auto d = boot_->get("AFTER.STA")) r.state = parse_state(*d);
-    if (auto d = boot_->get("BEFORE.STA")) r.state_before = parse_state(*d);
+    if (auto d = boot_->get("SCREEN.DMP")) r.screen = test::parse_screen_dump(*d);
+    if (auto d = boot_->get("BEFORE.DMP")) r.screen_before = test::parse_screen_dump(*d);
+    if (auto d = boot_->get("AFTER.STA")) r.state = test::parse_state_dump(*d);
+    if (auto d = boot_->get("BEFORE.STA")) r.state_before = test::parse_state_dump(*d);
     if (auto d = boot_->get("OUT.TXT")) r.output.assign(d->begin(), d->end());
     return r;
 }

@@ -1,0 +1,45 @@
+#include "tests/support/dumps.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace test {
+
+std::string ScreenDump::row(int r) const {
+    if (r < 1 || r > rows) return {};
+    std::string s;
+    for (int c = 0; c < columns; ++c) {
+        size_t i = size_t((r - 1) * columns + c);
+        s += i < cells.size() ? char(cells[i] & 0xFF) : ' ';
+    }
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+ScreenDump parse_screen_dump(const std::vector<uint8_t>& d) {
+    if (d.size() < 8) throw std::runtime_error("screen dump too short");
+    ScreenDump s;
+    s.mode = d[0];
+    s.columns = d[1];
+    s.rows = d[2];
+    s.page = d[3];
+    s.cursor_row = d[4] + 1;
+    s.cursor_col = d[5] + 1;
+    s.cursor_start = d[6];
+    s.cursor_end = d[7];
+    for (size_t i = 8; i + 1 < d.size(); i += 2) s.cells.push_back(uint16_t(d[i] | d[i + 1] << 8));
+    return s;
+}
+
+StateDump parse_state_dump(const std::vector<uint8_t>& d) {
+    if (d.size() < 22) throw std::runtime_error("state dump too short");
+    StateDump s;
+    for (size_t v = 0; v < 5; ++v)
+        s.vectors[v] = uint32_t(d[4 * v] | d[4 * v + 1] << 8 | d[4 * v + 2] << 16 | uint32_t(d[4 * v + 3]) << 24);
+    s.break_checking = d[20];
+    s.bios_break = d[21] != 0;
+    if (d.size() >= 38) std::copy(d.begin() + 22, d.begin() + 38, s.watch);
+    return s;
+}
+
+}  // namespace test

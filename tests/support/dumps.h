@@ -1,0 +1,34 @@
+// What the test-only DOS tools write after a run, read back the same way by
+// the DOSBox and the FreeDOS runners.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// What SCRDUMP.COM wrote: the display state and the cells of the page.
+struct ScreenDump {
+    uint8_t mode = 0, columns = 0, rows = 0, page = 0;
+    int cursor_row = 0, cursor_col = 0;  // from 1
+    uint8_t cursor_start = 0, cursor_end = 0;
+    std::vector<uint16_t> cells;  // character | attribute << 8
+
+    // Row r (from 1) as text, trailing blanks removed; empty past the end.
+    std::string row(int r) const;
+};
+ScreenDump parse_screen_dump(const std::vector<uint8_t>& bytes);
+
+// What STATE.COM wrote: what a program must give back to DOS, then the
+// bytes that PAUSEAT and WATCH keep at 40:F0h (where they ran).
+struct StateDump {
+    uint32_t vectors[5] = {};  // 00h, 04h, 1Bh, 23h, 24h: segment << 16 | offset
+    uint8_t break_checking = 0;
+    bool bios_break = false;   // 40:71h bit 7
+    uint8_t watch[16] = {};    // 40:F0h to 40:FFh
+    static constexpr uint8_t vector_numbers[5] = {0x00, 0x04, 0x1B, 0x23, 0x24};
+};
+StateDump parse_state_dump(const std::vector<uint8_t>& bytes);
+
+}  // namespace test
