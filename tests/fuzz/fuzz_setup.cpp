@@ -7,9 +7,10 @@ namespace fuzz {
 namespace {
 
 constexpr size_t header_size = 7;
-constexpr size_t max_keys = 2048;
+constexpr size_t max_keys = 600;  // two full lines and more: enough for every path, and runs stay short
 constexpr size_t bios_buffer = 15;
-constexpr int max_breaks = 64;
+constexpr int max_enters = 64;
+constexpr uint16_t enter_key = 0x1C0D;
 
 struct Version {
     uint8_t major, minor;
@@ -238,8 +239,8 @@ void KeyFeed::poll(virt::Machine& m, bool wait) {
         next_ = 0;
         while (group_ < groups_.size() && groups_[group_].empty()) ++group_;
         if (group_ == groups_.size()) {
-            if (++breaks_ > max_breaks) throw virt::KeyboardExhausted{};
-            m.key_buffer.push_back(0x0000);
+            if (++enters_ > max_enters) throw virt::KeyboardExhausted{};
+            m.key_buffer.push_back(enter_key);
             return;
         }
     }

@@ -36,18 +36,19 @@ Setup decode(const uint8_t* data, size_t size);
 
 // The keyboard of one run: a group goes into the BIOS buffer (15 at most at
 // a time, the rest as the program takes keys) when the program waits with
-// the buffer empty; after the last group, Ctrl-Break, as often as asked.
+// the buffer empty; after the last group, Enter, one at a time, as often as
+// asked: a line being edited is accepted, and a refused one is followed by
+// an empty line, so that every run ends.
 class KeyFeed {
 public:
     explicit KeyFeed(const std::vector<std::vector<uint16_t>>& groups) : groups_(groups) {}
     void poll(virt::Machine& m, bool wait);
-    int breaks_given() const { return breaks_; }
 
 private:
     const std::vector<std::vector<uint16_t>>& groups_;
     size_t group_ = 0, next_ = 0;
     bool started_ = false;
-    int breaks_ = 0;
+    int enters_ = 0;
 };
 
 // Puts the setup onto a fresh machine; the keyboard reads from feed.

@@ -192,17 +192,16 @@ bool typed(const Answer& a, const std::string& text) {
     return shows_part(a.unfinished.text);
 }
 
-void check_screen(const virt::Machine& m, const Expected& e) {
+void check_screen(const virt::Machine& m, const Expected& e, const std::string& screen) {
     if (m.mode_sets > 0) return;  // the mode set back at the end cleared the screen
-    std::string screen = screen_text(m);
     // The end takes a key line off the last row, and with it any part of
     // a message that DOS wrote there.
     bool last_row_blanked = e.answer.key_line_toggles % 2 != 0;
     auto expect_shown = [&](bool due, const std::string& text, const char* what) {
         if (due) {
             if (!last_row_blanked) check(contains(screen, text), what, [&] { return shown(screen); });
-        } else if (!typed(e.answer, text)) {
-            check(!contains(screen, text), what, [&] { return shown(screen); });
+        } else if (contains(screen, text)) {
+            check(typed(e.answer, text), what, [&] { return shown(screen); });
         }
     };
     if (e.usage) {
@@ -222,18 +221,17 @@ void check_screen(const virt::Machine& m, const Expected& e) {
         check(contains(screen, error_text(n) + location), "a report due is not shown", [&] { return error_text(n) + "\n" + shown(screen); });
     if (e.answer.end == InputEnd::past_end)
         check(contains(screen, error_text(62) + location), "the end of input is not reported", [&] { return shown(screen); });
-    if (e.file.reports.empty() && e.answer.end != InputEnd::past_end && !typed(e.answer, location))
-        check(!contains(screen, location.substr(1)), "a report that is not due", [&] { return shown(screen); });
+    if (e.file.reports.empty() && e.answer.end != InputEnd::past_end && contains(screen, location.substr(1)))
+        check(typed(e.answer, location), "a report that is not due", [&] { return shown(screen); });
 }
 
 // DOS goes on at column 1 below everything the run wrote: nothing but
 // blanks from the cursor's row down. A Break without the key wait leaves
 // the cursor after "*Break*" instead.
-void check_end_cursor(const virt::Machine& m, const Setup& s, const Expected& e) {
+void check_end_cursor(const virt::Machine& m, const Setup& s, const Expected& e, const std::string& screen) {
     if (s.stdout_redirected || m.mode_sets > 0 || e.int20) return;
     if (e.answer.end == InputEnd::stopped && !e.key_wait) return;
     if (e.answer.key_line_toggles % 2 != 0) return;  // the key line's row is blanked after the cursor is placed
-    std::string screen = screen_text(m);
     size_t from = size_t(m.cursor_row()) * m.columns();
     bool blank_below = true;
     for (size_t i = from; i < screen.size() && blank_below; ++i) blank_below = screen[i] == ' ' || screen[i] == 0;
@@ -339,8 +337,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(matches, "standard output is not what the keys and the outcome give", [&] { return "got: " + shown(got) + "\ndue: " + shown(expected_stdout(e, false)); });
     } else {
         check(m.stdout_bytes.empty(), "bytes on standard output that is not redirected");
-        check_screen(m, e);
-        check_end_cursor(m, s, e);
+        std::string screen = screen_text(m);
+        check_screen(m, e, screen);
+        check_end_cursor(m, s, e, screen);
     }
     if (!e.int20 && !e.refused_dos && !e.usage) {
         // Beeps written to the NUL device are heard by no one.

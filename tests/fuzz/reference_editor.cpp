@@ -242,7 +242,8 @@ Answer type_at_keyboard(const std::vector<KeyEvent>& keys) {
         Editor e;
         for (;;) {
             if (!waiting) e.put();
-            Key k{Command::stop};
+            Key k{Command::accept};
+            waiting = false;
             if (next < keys.size()) {
                 waiting = !keys[next].last_of_group;
                 k = keyboard_key(keys[next++].word);
