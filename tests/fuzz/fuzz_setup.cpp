@@ -304,6 +304,9 @@ std::vector<KeyEvent> key_events(const Setup& s) {
         }
         if (events.size() > first) events.back().last_of_group = true;
     }
+    // What the feed gives after the last group: two are enough, as the
+    // second can only meet an empty line, which is always taken.
+    for (int i = 0; i < 2; ++i) events.push_back({enter_key, true});
     return events;
 }
 

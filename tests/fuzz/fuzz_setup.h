@@ -54,7 +54,8 @@ private:
 // Puts the setup onto a fresh machine; the keyboard reads from feed.
 void stage(virt::Machine& m, const Setup& s, KeyFeed& feed);
 
-// The keys as the program's BIOS calls deliver them.
+// The keys as the program's BIOS calls deliver them, with the Enters that
+// the feed gives after them.
 std::vector<KeyEvent> key_events(const Setup& s);
 
 }  // namespace fuzz

@@ -242,8 +242,7 @@ Answer type_at_keyboard(const std::vector<KeyEvent>& keys) {
         Editor e;
         for (;;) {
             if (!waiting) e.put();
-            Key k{Command::accept};
-            waiting = false;
+            Key k{Command::stop};
             if (next < keys.size()) {
                 waiting = !keys[next].last_of_group;
                 k = keyboard_key(keys[next++].word);

@@ -33,8 +33,7 @@ struct Answer {
     int key_line_toggles = 0;      // Ctrl-T: the key line is shown at the end when odd
 };
 
-// Keys from the keyboard; after the last one the keyboard gives Enter, one
-// key at a time, as often as asked.
+// Keys from the keyboard; after the last one the keyboard gives Ctrl-Break.
 Answer type_at_keyboard(const std::vector<KeyEvent>& keys);
 // Bytes of redirected standard input.
 Answer type_redirected(const std::string& bytes);
