@@ -119,6 +119,29 @@ Outcome play_model(const test::Scenario& s, bool kernel) {
     return o;
 }
 
+namespace {
+
+// What an emulated machine's dumps tell: the screen after the run, and what
+// was given back against the state before it.
+void from_dumps(Outcome& o, const test::ScreenDump& screen, const test::ScreenDump& before,
+                const test::StateDump& state, const test::StateDump& state_before) {
+    o.finished = true;
+    o.mode = screen.mode;
+    o.columns = screen.columns;
+    o.rows = screen.rows;
+    o.cursor_row = screen.cursor_row;
+    o.cursor_col = screen.cursor_col;
+    o.cells = screen.cells;
+    bool vectors = true;
+    for (size_t v = 0; v < 5; ++v) vectors = vectors && state.vectors[v] == state_before.vectors[v];
+    o.vectors_back = vectors;
+    o.break_flag_back = state.break_checking == state_before.break_checking && !state.bios_break;
+    o.mode_back = screen.mode == before.mode && screen.columns == before.columns && screen.rows == before.rows;
+    o.cursor_shape_back = screen.cursor_start == before.cursor_start && screen.cursor_end == before.cursor_end;
+}
+
+}  // namespace
+
 Outcome play_dosbox(const test::Scenario& s) {
     Outcome o;
     dosbox::Run run;
@@ -144,26 +167,12 @@ Outcome play_dosbox(const test::Scenario& s) {
         o.failure = (r.finished ? "a dump is missing\n" : "DOSBox did not finish in time\n") + r.log;
         return o;
     }
-    o.finished = true;
+    from_dumps(o, *r.screen, *r.screen_before, *r.state, *r.state_before);
     o.exit_code = r.exit_code;
-    o.mode = r.screen->mode;
-    o.columns = r.screen->columns;
-    o.rows = r.screen->rows;
-    o.cursor_row = r.screen->cursor_row;
-    o.cursor_col = r.screen->cursor_col;
-    o.cells = r.screen->cells;
     o.output = r.output;
     if (auto b = run.file(target)) o.file = *b;
     else if (run.exists(target)) o.file_folder = true;
     else o.file_absent = true;
-    bool vectors = true;
-    for (size_t v = 0; v < 5; ++v) vectors = vectors && r.state->vectors[v] == r.state_before->vectors[v];
-    o.vectors_back = vectors;
-    o.break_flag_back = r.state->break_checking == r.state_before->break_checking && !r.state->bios_break;
-    o.mode_back = r.screen->mode == r.screen_before->mode && r.screen->columns == r.screen_before->columns &&
-                  r.screen->rows == r.screen_before->rows;
-    o.cursor_shape_back = r.screen->cursor_start == r.screen_before->cursor_start &&
-                          r.screen->cursor_end == r.screen_before->cursor_end;
     return o;
 }
 
@@ -192,26 +201,12 @@ Outcome play_freedos(const test::Scenario& s) {
         o.failure = (r.finished ? "a dump is missing\n" : "QEMU did not end through the debug-exit device\n") + r.log;
         return o;
     }
-    o.finished = true;
+    from_dumps(o, *r.screen, *r.screen_before, *r.state, *r.state_before);
     o.exit_code = r.exit_code;
-    o.mode = r.screen->mode;
-    o.columns = r.screen->columns;
-    o.rows = r.screen->rows;
-    o.cursor_row = r.screen->cursor_row;
-    o.cursor_col = r.screen->cursor_col;
-    o.cells = r.screen->cells;
     o.output = r.output;
     if (auto b = run.file(target)) o.file = *b;
     else if (run.is_folder(target)) o.file_folder = true;
     else o.file_absent = true;
-    bool vectors = true;
-    for (size_t v = 0; v < 5; ++v) vectors = vectors && r.state->vectors[v] == r.state_before->vectors[v];
-    o.vectors_back = vectors;
-    o.break_flag_back = r.state->break_checking == r.state_before->break_checking && !r.state->bios_break;
-    o.mode_back = r.screen->mode == r.screen_before->mode && r.screen->columns == r.screen_before->columns &&
-                  r.screen->rows == r.screen_before->rows;
-    o.cursor_shape_back = r.screen->cursor_start == r.screen_before->cursor_start &&
-                          r.screen->cursor_end == r.screen_before->cursor_end;
     return o;
 }
 #else
