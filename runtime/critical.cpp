@@ -41,6 +41,7 @@ bool quiet_closes;
 
 void set_last_words(bool on) { writing_last_words = on; }
 void set_quiet_closes(bool on) { quiet_closes = on; }
+bool closing_quietly() { return quiet_closes; }
 
 uint8_t pc::critical_error_answer() {
     if (resetting_disks || quiet_closes) return critical_answer_ignore;

@@ -54,6 +54,10 @@ void pause() {
 }  // namespace
 
 void fatal_end(uint16_t number) {
+    // A close in the end routines after a report: whatever DOS refused
+    // there, the report has told (an MS-DOS kernel fails the close whose
+    // critical error was answered). The file is released; the end goes on.
+    if (closing_quietly()) leave_program();
     set_current_error(number);
     report_fatal(number);
     leave_program();

@@ -14,5 +14,7 @@ void set_current_error(uint16_t number);
 void call_release_hook();
 // While on, a critical error is answered at once and what caused it dropped.
 void set_last_words(bool on);
-// While on, a critical error is answered "ignore" at once.
+// While on, a critical error is answered "ignore" at once, and a close
+// that DOS then refuses ends without a report.
 void set_quiet_closes(bool on);
+bool closing_quietly();

@@ -77,9 +77,10 @@ void end_program(uint8_t exit_code) {
 void leave_program() {
     // A close that fails in here raises, reports and comes back to the top
     // of this sequence; the file is released by then, so it ends. After a
-    // report, a close that meets a critical error has nothing new to tell
-    // (a write-protected disk refuses the directory entry of a file whose
-    // write already failed): DOS is answered "ignore" and the end goes on.
+    // report, a close has nothing new to tell (a write-protected disk
+    // refuses the directory entry of a file whose write already failed): a
+    // critical error is answered "ignore", a failure is not reported, and
+    // the end goes on with the first report's exit code.
     set_quiet_closes(frame.current_error != 0);
     for (uint8_t i = 0; i < frame.end_routine_count; ++i) frame.end_routines[i]();
     set_quiet_closes(false);

@@ -31,8 +31,20 @@ uint16_t BufferedDrive::close(int file) {
     positions_.erase(file);
     std::erase(read_only_, file);
     uint16_t e = disk_.close(file);
-    if (refuse) refused();
+    if (refuse) {
+        refused();
+        if (fail_answered_close && !e) {
+            extended_ = dos_fail_on_critical;
+            return dos_invalid_handle;
+        }
+    }
     return e;
+}
+
+uint16_t BufferedDrive::extended_error(uint16_t code) {
+    uint16_t extended = extended_;
+    extended_ = 0;
+    return extended ? extended : disk_.extended_error(code);
 }
 
 // Reads the disk, then what the buffers hold over it.

@@ -5,6 +5,9 @@
 // commit or close of a written file also writes its directory entry, which
 // fails again on that medium until the file is closed; a disk reset drops
 // the buffers but not the entry that the kernel keeps for an open file.
+// After the program's handler answers such a close's critical error, a
+// FreeDOS kernel counts the close as done; an MS-DOS kernel fails it with
+// "invalid handle", extended error 53h ("fail on INT 24h").
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,8 @@ public:
     // The medium refuses every write with this critical error: 00h a
     // write-protected floppy, 0Ch (general failure) a sector gone bad.
     std::optional<uint8_t> refusal;
+    // An MS-DOS kernel: a refused close fails once answered.
+    bool fail_answered_close = false;
     // Bytes written that have not reached the disk.
     bool dirty() const { return !pending_.empty(); }
 
@@ -33,7 +38,7 @@ public:
     uint16_t read(int file, uint8_t* data, uint16_t count, uint16_t& done) override;
     uint16_t write(int file, const uint8_t* data, uint16_t count, uint16_t& done) override;
     uint16_t seek(int file, uint32_t position) override;
-    uint16_t extended_error(uint16_t code) override { return disk_.extended_error(code); }
+    uint16_t extended_error(uint16_t code) override;
     uint16_t flush(int file) override;
     void flush_all() override;
 
@@ -48,6 +53,7 @@ private:
     std::vector<int> read_only_;         // files opened for reading alone
     std::vector<Pending> pending_;
     std::vector<int> written_;  // files whose directory entry is still to be written
+    uint16_t extended_ = 0;     // of the last failure made here, 0: the disk's
 
     bool holds(int file) const;
     // The medium refuses: the critical error; true when the program's

@@ -91,12 +91,15 @@ void stage(virt::Machine& m, const Scenario& s) {
     };
     if (s.stdin_device) m.connect(0, device(*s.stdin_device));
     if (s.stdout_device) m.connect(1, device(*s.stdout_device));
+    bool msdos = false;
     for (const std::string& way : s.kernel) {
         if (way == "buffers") m.use_disk_buffers();
         else if (way == "breaks") m.kernel_breaks = true;
+        else if (way == "msdos") msdos = true;
         else throw std::runtime_error("unknown kernel way " + way);
     }
     for (const std::string& fault : s.faults) stage_fault(m, fault);
+    if (msdos && m.disk_buffers) m.disk_buffers->fail_answered_close = true;
 }
 
 std::optional<std::vector<uint8_t>> file_bytes(virt::Machine& m, const std::string& name) {
