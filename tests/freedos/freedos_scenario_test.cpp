@@ -1,13 +1,14 @@
-// The scenario suite played on the real program on FreeDOS under QEMU: the
-// scenarios that DOSBox plays, with the same checks, and those that only a
-// real kernel stages (disk buffers, INT 23h and INT 24h from the kernel, a
-// floppy controller, real keystrokes).
+// The scenario suite played on the real program on FreeDOS and on MS-DOS
+// 4.00 under QEMU: the scenarios that DOSBox plays, with the same checks,
+// and those that only a real kernel stages (disk buffers, INT 23h and INT
+// 24h from the kernel, a floppy controller, real keystrokes).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 
+#include "tests/freedos/kernel_differences.h"
 #include "tests/freedos/qemu_run.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
@@ -30,10 +31,13 @@ freedos::Disk disk(const test::Scenario& s) {
     return freedos::Disk::floppy;
 }
 
-// A scenario that names FreeDOS, or one that DOSBox plays with the default
-// DOS version (FreeDOS has only its own).
-bool plays_here(const test::Scenario& s) {
-    return s.runs_on("freedos") || (s.runs_on("dos") && s.dos_major == 6 && s.dos_minor == 22);
+// A scenario that names the bench (freedos: either kernel; msdos4: MS-DOS
+// 4.00 alone), or one that DOSBox plays with the default DOS version (a
+// kernel has only its own).
+bool plays_here(const test::Scenario& s, freedos::Kernel k) {
+    if (s.runs_on("freedos")) return true;
+    if (s.runs_on("msdos4")) return k == freedos::Kernel::msdos4;
+    return s.runs_on("dos") && s.dos_major == 6 && s.dos_minor == 22;
 }
 
 std::string hex(unsigned v, int digits) {
@@ -56,19 +60,21 @@ std::string watched(const freedos::DosState& s) {
     return out;
 }
 
-class FreeDosScenario : public testing::TestWithParam<std::string> {};
+class FreeDosScenario : public testing::TestWithParam<std::tuple<freedos::Kernel, std::string>> {};
 
 TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
-    const test::Scenario s = test::load_scenario(GetParam());
-    if (!plays_here(s)) GTEST_SKIP() << s.name << " is not staged on FreeDOS";
+    const freedos::Kernel kernel = std::get<0>(GetParam());
+    const test::Scenario s = test::load_scenario(std::get<1>(GetParam()));
+    if (!plays_here(s, kernel)) GTEST_SKIP() << s.name << " is not staged on " << freedos::kernel_name(kernel);
     if (!s.known_fault.empty() && !std::getenv("FILTMEND_KNOWN_FAULTS"))
         GTEST_SKIP() << s.name << ": known fault: " << s.known_fault;
-    ASSERT_TRUE(s.dos_major == 6 && s.dos_minor == 22) << "FreeDOS cannot pretend to be another DOS version";
-    SCOPED_TRACE(s.name + ": " + s.title);
+    if (auto d = freedos::kernel_difference(kernel, "staging", s)) GTEST_SKIP() << d->name << ": " << d->reason;
+    ASSERT_TRUE(s.dos_major == 6 && s.dos_minor == 22) << "a kernel cannot pretend to be another DOS version";
+    SCOPED_TRACE(std::string(freedos::kernel_name(kernel)) + ": " + s.name + ": " + s.title);
 
-    // FreeDOS is a kernel with disk buffers and breaks: `kernel:` asks the
-    // modelled PC for what it does anyway.
-    freedos::Run run(disk(s), s.current_folder);
+    // Both are kernels with disk buffers and breaks: `kernel:` asks the
+    // modelled PC for what they do anyway.
+    freedos::Run run(disk(s), s.current_folder, kernel);
     // QEMU's display is a VGA.
     if (s.display) {
         const test::Display& d = *s.display;
@@ -131,7 +137,10 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     };
     o.log = r.log;
     test::check_outcome(s, o);
-    if (s.critical) {
+    const freedos::KernelDifference* critical_differs = freedos::kernel_difference(kernel, "critical", s);
+    if (s.critical && critical_differs) {
+        RecordProperty("known_difference", critical_differs->name);
+    } else if (s.critical) {
         EXPECT_GE(r.state->watch[1], 1) << "no critical error reached the program";
         EXPECT_EQ(hex(r.state->watch[0x0A] | r.state->watch[0x0B] << 8, 4), hex(s.critical->first, 4)) << "AX at INT 24h";
         EXPECT_EQ(hex(r.state->watch[0x0C] | r.state->watch[0x0D] << 8, 4), hex(s.critical->second, 4)) << "DI at INT 24h";
@@ -143,13 +152,21 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
         EXPECT_EQ(hex(r.state->vectors[v], 8), hex(r.state_before->vectors[v], 8))
             << "vector " << hex(freedos::DosState::vector_numbers[v], 2) << "h";
     EXPECT_EQ(r.state->break_checking, r.state_before->break_checking);
-    EXPECT_FALSE(r.state->bios_break) << "the BIOS break flag is left set";
+    if (!freedos::kernel_difference(kernel, "break-flag", s)) {
+        EXPECT_FALSE(r.state->bios_break) << "the BIOS break flag is left set";
+    }
     EXPECT_EQ(r.screen->cursor_start, r.screen_before->cursor_start);
     EXPECT_EQ(r.screen->cursor_end, r.screen_before->cursor_end);
 }
 
-std::string test_name(const testing::TestParamInfo<std::string>& info) { return test::scenario_test_name(info.param); }
+std::string test_name(const testing::TestParamInfo<FreeDosScenario::ParamType>& info) {
+    return std::string(freedos::kernel_name(std::get<0>(info.param))) + "_" +
+           test::scenario_test_name(std::get<1>(info.param));
+}
 
-INSTANTIATE_TEST_SUITE_P(Suite, FreeDosScenario, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)), test_name);
+INSTANTIATE_TEST_SUITE_P(Suite, FreeDosScenario,
+                         testing::Combine(testing::ValuesIn(freedos::kernels),
+                                          testing::ValuesIn(test::scenario_paths(SCENARIO_DIR))),
+                         test_name);
 
 }  // namespace

@@ -161,7 +161,8 @@ private:
     Clock::time_point first_repeat_, next_repeat_;
 };
 
-const std::string terminate_question = "Terminate batch file";
+// FreeCOM asks "Terminate batch file", MS-DOS's COMMAND.COM "Terminate batch job".
+const std::string terminate_question = "Terminate batch ";
 
 // How many rows of page 0 hold `text`.
 size_t count_rows(Monitor& m, const std::string& text) {
@@ -188,25 +189,31 @@ std::string screen_text(Monitor& m) {
     return out;
 }
 
-fs::path boot_image_source() {
+fs::path boot_image_source(Kernel kernel) {
+    if (kernel == Kernel::msdos4) {
+        if (const char* p = std::getenv("FILTMEND_MSDOS4_IMAGE")) return p;
+        return MSDOS4_BOOT_IMAGE;
+    }
     if (const char* p = std::getenv("FILTMEND_FREEDOS_IMAGE")) return p;
     return FREEDOS_BOOT_IMAGE;
 }
 
 }  // namespace
 
+const char* kernel_name(Kernel k) { return k == Kernel::msdos4 ? "msdos4" : "freedos"; }
+
 fs::path dos_build_dir() {
     if (const char* d = std::getenv("FILTMEND_DOS_BUILD")) return d;
     return DOS_BUILD_DIR;
 }
 
-Run::Run(Disk disk, const std::string& current_folder) : disk_(disk), current_folder_(current_folder) {
+Run::Run(Disk disk, const std::string& current_folder, Kernel kernel) : disk_(disk), current_folder_(current_folder) {
     ::setenv("MTOOLS_SKIP_CHECK", "1", 1);
     std::string pattern = (fs::temp_directory_path() / "filtmend-freedos-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;
 
-    shell("gzip -dc " + quoted(boot_image_source().string()) + " >" + quoted((folder_ / "boot.img").string()));
+    shell("gzip -dc " + quoted(boot_image_source(kernel).string()) + " >" + quoted((folder_ / "boot.img").string()));
     boot_ = DiskImage::existing_floppy(folder_ / "boot.img");
     fs::path build = dos_build_dir();
     std::string files = quoted((build / "FILTMEND.COM").string());

@@ -1,5 +1,5 @@
-// One run of FILTMEND.COM on a real DOS kernel: the FreeDOS boot floppy
-// in drive A:, booted by QEMU headless, with the program's files on a
+// One run of FILTMEND.COM on a real DOS kernel: the boot floppy of FreeDOS
+// or of MS-DOS 4.00 in drive A:, booted by QEMU headless, with the program's files on a
 // floppy in drive B: or a hard disk C:. The batch file that the boot runs
 // stages the keyboard, records the screen and the state of DOS before and
 // after the program, and ends the emulator through the debug-exit device
@@ -32,9 +32,15 @@ struct Result {
 
 enum class Disk { floppy, write_protected_floppy, hard_disk };
 
+// The kernels of the bench, by their boot floppies; the batch file and the
+// tools are the same on both.
+enum class Kernel { freedos, msdos4 };
+constexpr Kernel kernels[] = {Kernel::freedos, Kernel::msdos4};
+const char* kernel_name(Kernel k);  // "freedos", "msdos4": the scenarios' runner names
+
 class Run {
 public:
-    explicit Run(Disk disk = Disk::floppy, const std::string& current_folder = "");
+    explicit Run(Disk disk = Disk::floppy, const std::string& current_folder = "", Kernel kernel = Kernel::freedos);
     ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;

@@ -13,11 +13,13 @@
 //   F8h       how many such calls there were (up to 255);
 //   FFh       AH of the latest INT 21h call (0Ch: the program's key wait).
 // It sees INT 24h by putting itself in front of the handler that the
-// program installs with function 2524h.
+// program installs with function 2524h; not in front of the shell's own
+// handler, which MS-DOS's COMMAND.COM sets again after each program.
 #include "tool.inc"
 
 old_dos:        .long 0
 handler_24:     .long 0
+shell_24:       .long 0                     // INT 24h when WATCH started
 current:        .byte 0                     // AH of the latest INT 21h call
 
 dos:
@@ -46,8 +48,15 @@ dos:
 3:  popw    %ds
     popw    %bx
     cmpw    $0x2524, %ax
-    je      set_24
-    ljmp    *%cs:old_dos
+    jne     4f
+    cmpw    %cs:shell_24, %dx
+    jne     set_24
+    pushw   %bx
+    movw    %ds, %bx
+    cmpw    %cs:shell_24 + 2, %bx
+    popw    %bx
+    jne     set_24
+4:  ljmp    *%cs:old_dos
 set_24:
     movw    %dx, %cs:handler_24
     movw    %ds, %cs:handler_24 + 2
@@ -96,6 +105,10 @@ main:
     popw    %ds
     pushw   %ds
     popw    %es
+    movw    $0x3524, %ax
+    int     $0x21
+    movw    %bx, shell_24
+    movw    %es, shell_24 + 2
     movw    $0x3521, %ax
     int     $0x21
     movw    %bx, old_dos
