@@ -361,6 +361,8 @@ Result Run::run_program() {
         "-drive", data_drive,
         "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-serial", serial_,
         "-monitor", "unix:" + socket.string() + ",server,nowait"};
+    // FILTMEND_QEMU_486: QEMU's oldest processor, a 486, on a PC without PCI.
+    if (std::getenv("FILTMEND_QEMU_486")) args.insert(args.end(), {"-cpu", "486", "-machine", "isapc"});
 
     const fs::path log_file = folder_ / "qemu.log";
     pid_t pid = ::fork();
