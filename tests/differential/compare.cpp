@@ -123,6 +123,8 @@ std::vector<Difference> disagreements(const test::Scenario& s, Machine other, co
         add("file", file_difference(model.file, seen.file), file_difference(seen.file, model.file));
     if (given_back_differs(model.vectors_back, seen.vectors_back)) add("vectors", yes_no(model.vectors_back), yes_no(seen.vectors_back));
     if (given_back_differs(model.break_flag_back, seen.break_flag_back)) add("break", yes_no(model.break_flag_back), yes_no(seen.break_flag_back));
+    if (given_back_differs(model.bios_break_clear, seen.bios_break_clear))
+        add("bios-break", model.bios_break_clear.value_or(false) ? "clear" : "set", seen.bios_break_clear.value_or(false) ? "clear" : "set");
     if (given_back_differs(model.mode_back, seen.mode_back)) add("mode-back", yes_no(model.mode_back), yes_no(seen.mode_back));
     if (given_back_differs(model.cursor_shape_back, seen.cursor_shape_back))
         add("shape-back", yes_no(model.cursor_shape_back), yes_no(seen.cursor_shape_back));

@@ -10,7 +10,7 @@
 namespace differential {
 
 struct Difference {
-    std::string field;   // exit, screen, cursor, display, output, file, vectors, break, mode-back, shape-back
+    std::string field;   // exit, screen, cursor, display, output, file, vectors, break, bios-break, mode-back, shape-back
     std::string detail;  // both sides, shown
 };
 

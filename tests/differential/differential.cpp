@@ -4,7 +4,7 @@
 // breaks the oracle. Each failure prints its scenario, with the model's
 // outcome as expectations, ready to be kept in tests/scenarios.
 //
-//     differential [--from SEED] [--count N] [--jobs J] [--only dos,freedos] [--show SEED] [--file SCN]... [--print]
+//     differential [--from SEED] [--count N] [--jobs J] [--only dos,freedos,msdos4] [--show SEED] [--file SCN]... [--print]
 //
 // --show prints the scenario of a seed; --file plays scenario files instead
 // of seeds (their expectations are not read: the machines must agree);
@@ -34,7 +34,7 @@ namespace {
 struct Options {
     uint64_t from = 1, count = 100;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<Machine> machines = {Machine::dosbox, Machine::freedos};
+    std::vector<Machine> machines = {Machine::dosbox, Machine::freedos, Machine::msdos4};
     bool show = false, print = false;
     std::vector<std::string> files;
 };
@@ -57,25 +57,26 @@ std::string play(const std::string& name, const std::string& text, const Options
         for (const Difference& d : ds) report << "  " << machine << ": " << d.field << d.detail << "\n";
     };
 
-    const Outcome model = play_model(s, false);
-    std::optional<Outcome> kernel_model;  // when FreeDOS disagrees
+    const Outcome model = play_model(s, ModelWays::dosbox);
+    // The model with a kernel's ways, for a kernel that disagrees.
+    std::vector<std::pair<Machine, Outcome>> kernel_models;
     std::vector<std::string> played = {"model"};
     if (!model.finished) report << "  model: " << model.failure << "\n";
     note("model", oracle_breaches(s, expected, model));
     for (Machine m : opt.machines) {
-        // The FreeDOS bench also plays what DOSBox plays.
-        bool named = s.runs_on(machine_name(m)) || (m == Machine::freedos && s.runs_on("dos"));
+        const bool kernel = model_ways(m) != ModelWays::dosbox;
+        // The bench of the kernels also plays what DOSBox plays.
+        bool named = s.runs_on(machine_name(m)) || (kernel && (s.runs_on("dos") || s.runs_on("freedos")));
         if (!named || !can_stage(m, s)) continue;
-        // A real kernel's ways (disk buffers, breaks) on the model for FreeDOS.
-        const Outcome reference = m == Machine::freedos ? play_model(s, true) : model;
-        const Outcome seen = m == Machine::dosbox ? play_dosbox(s) : play_freedos(s);
+        const Outcome reference = kernel ? play_model(s, model_ways(m)) : model;
+        const Outcome seen = kernel ? play_kernel(s, m) : play_dosbox(s);
         played.push_back(machine_name(m));
-        const Expected& oracle = m == Machine::freedos ? kernel_expected : expected;
-        if (m == Machine::freedos) note("model with a kernel's ways", oracle_breaches(s, oracle, reference));
+        const Expected& oracle = kernel ? kernel_expected : expected;
+        if (kernel) note("model with a kernel's ways", oracle_breaches(s, oracle, reference));
         const size_t before = report.str().size();
         note(machine_name(m), oracle_breaches(s, oracle, seen));
         note(machine_name(m), disagreements(s, m, reference, seen));
-        if (m == Machine::freedos && (opt.print || report.str().size() != before)) kernel_model = reference;
+        if (kernel && (opt.print || report.str().size() != before)) kernel_models.push_back({m, reference});
     }
     {
         std::lock_guard<std::mutex> hold(tally.lock);
@@ -87,13 +88,14 @@ std::string play(const std::string& name, const std::string& text, const Options
     }
     if (report.str().empty() && !opt.print) return "";
     std::string out = name + (report.str().empty() ? " agrees" : " disagrees") + ":\n" + report.str() + "--- as a scenario:\n" + keepable(text, s, model) + "---\n";
-    if (kernel_model) {
-        // For the FreeDOS bench and the model with a kernel's ways.
-        std::string kernel_text = "runners: model freedos\nkernel: buffers breaks\n";
+    for (const auto& [m, kernel_model] : kernel_models) {
+        // For the bench of that kernel and the model with its ways.
+        std::string kernel_text = std::string("runners: model ") + machine_name(m) + "\nkernel: buffers breaks" +
+                                  (m == Machine::msdos4 ? " msdos" : "") + "\n";
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("runners:", 0) != 0) kernel_text += line + "\n";
-        out += "--- as a scenario of a kernel:\n" + keepable(kernel_text, s, *kernel_model) + "---\n";
+        out += std::string("--- as a scenario of ") + machine_name(m) + ":\n" + keepable(kernel_text, s, kernel_model) + "---\n";
     }
     return out;
 }

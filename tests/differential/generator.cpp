@@ -259,7 +259,7 @@ std::string generate_scenario(uint64_t seed) {
     later.push_back(r.pick(last_keys));
     const std::string ahead_lines = keys_line("keys:", keys, 0, ahead);
     const test::Scenario tried = test::parse_scenario("generated", setup + ahead_lines + keys_line("keys-later:", later, 0, later.size()));
-    if (play_model(tried, false).unread_keys > 0) later.pop_back();
+    if (play_model(tried, ModelWays::dosbox).unread_keys > 0) later.pop_back();
     if (!later.empty() && (later.back() == ctrl_c || later.back() == ctrl_break)) later.push_back(space);
     setup += ahead_lines + keys_line("keys-later:", later, 0, later.size());
 

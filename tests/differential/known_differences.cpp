@@ -34,7 +34,7 @@ bool always(const test::Scenario&, const Outcome*, const Outcome*) { return true
 }  // namespace
 
 const KnownDifference known_differences[] = {
-    {"The load segment", "dos freedos", "load-segment",
+    {"The load segment", "dos freedos msdos4", "load-segment",
      "DOS loads the program where its free memory begins: the report of a fatal error names that segment, "
      "which differs between the machines; it is compared as SSSS",
      always},
@@ -43,14 +43,18 @@ const KnownDifference known_differences[] = {
      "0000h key word at the head of the keyboard buffer; a real kernel's console driver drops it only at its "
      "break checks (modelled with the kernel's ways), which DOSBox's DOS does not make",
      ctrl_break_at_head},
-    {"The shell takes a Ctrl-C typed ahead", "freedos", "staging",
+    {"The shell takes a Ctrl-C typed ahead", "freedos msdos4", "staging",
      "a Ctrl-C at the head of the keyboard buffer before the program starts is seen by the shell's own DOS calls "
      "(BREAK ON): it asks whether to end the batch file and reads its answer from the keys typed for the program",
      ctrl_c_at_head},
-    {"CRITERR needs the program's write", "dos freedos", "staging",
+    {"CRITERR needs the program's write", "dos freedos msdos4", "staging",
      "the critical error is staged by a resident tool at the first write after it: when the program does not "
      "write the record, the tool takes the write of the dumps made after the program instead",
      fault_without_the_write},
+    {"MS-DOS leaves the BIOS break flag alone", "msdos4", "bios-break",
+     "MS-DOS 4.00 never reads or clears bit 7 of 40:71h, which the BIOS sets at every Ctrl-Break: a flag left "
+     "set is no break pending for its shell (its staging differences are the bench's, tests/freedos)",
+     always},
 };
 const size_t known_difference_count = sizeof known_differences / sizeof known_differences[0];
 

@@ -10,7 +10,7 @@ namespace differential {
 
 struct KnownDifference {
     const char* name;
-    const char* machines;  // whose quirk it is: "dos", "freedos", "dos freedos"
+    const char* machines;  // whose quirk it is: "dos", "freedos", "msdos4", "dos freedos msdos4"
     // The field of a Difference it masks; "staging": the machine does not play
     // the run; "load-segment": the segment in a fatal error's report is SSSS.
     const char* field;

@@ -7,9 +7,9 @@
 #include "platform/virtual/machine.h"
 #include "tests/differential/known_differences.h"
 #include "tests/differential/reference.h"
-#include "tests/dos/dosbox_run.h"
+#include "tests/dos/dosbox_stage.h"
 #if FILTMEND_FREEDOS_BENCH
-#include "tests/freedos/qemu_run.h"
+#include "tests/freedos/stage.h"
 #endif
 #include "tests/support/stage.h"
 
@@ -30,14 +30,6 @@ bool faults_staged_by_criterr(const test::Scenario& s) {
     return true;
 }
 
-bool dosbox_display(const test::Display& d) { return dosbox::has_display(d.adapter, d.mode, d.rows); }
-
-// QEMU's VGA, through SETMODE as under DOSBox.
-bool freedos_display(const test::Display& d) { return d.adapter == "vga" && dosbox::has_display(d.adapter, d.mode, d.rows); }
-
-const std::pair<const char*, const char*> criterr_faults[] = {
-    {"write-protect-at-write", "CRITERR 40 0"}, {"not-ready-at-write", "CRITERR 40 2"}};
-
 }  // namespace
 
 std::string Outcome::row(int r) const {
@@ -55,6 +47,7 @@ const char* machine_name(Machine m) {
     case Machine::model: return "model";
     case Machine::dosbox: return "dos";
     case Machine::freedos: return "freedos";
+    case Machine::msdos4: return "msdos4";
     }
     return "?";
 }
@@ -65,27 +58,35 @@ bool can_stage(Machine m, const test::Scenario& s) {
         return true;
     case Machine::dosbox:
         return s.keys.size() <= bios_buffer && s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) &&
-               s.kernel.empty() && (!s.display || dosbox_display(*s.display)) && !staging_excluded(m, s);
+               s.kernel.empty() && dosbox::cannot_stage(s).empty() && !staging_excluded(m, s);
     case Machine::freedos:
+    case Machine::msdos4:
 #if FILTMEND_FREEDOS_BENCH
-        // FreeDOS has its own version and is a kernel already.
-        return s.dos_major == 6 && s.dos_minor == 22 && s.keys.size() <= bios_buffer &&
-               s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) &&
-               (!s.display || freedos_display(*s.display)) && !staging_excluded(m, s) &&
+        // A kernel has its own version and is a kernel already.
+        return s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) &&
+               freedos::cannot_stage(s, m == Machine::msdos4 ? freedos::Kernel::msdos4 : freedos::Kernel::freedos).empty() &&
+               !staging_excluded(m, s) &&
                dialogue_of(s, true).end != Dialogue::keys_ran_out;  // keys the kernel drops: a wait for ever
 #else
-        return false;  // the FreeDOS bench is not built here (no QEMU or mtools)
+        return false;  // the bench of the kernels is not built here (no QEMU or mtools)
 #endif
     }
     return false;
 }
 
-Outcome play_model(const test::Scenario& s, bool kernel) {
+ModelWays model_ways(Machine m) {
+    if (m == Machine::freedos) return ModelWays::kernel;
+    if (m == Machine::msdos4) return ModelWays::msdos;
+    return ModelWays::dosbox;
+}
+
+Outcome play_model(const test::Scenario& s, ModelWays ways) {
     std::lock_guard<std::mutex> hold(model_lock);
     Outcome o;
     virt::Machine m;
     test::Scenario staged = s;
-    if (kernel) staged.kernel = {"buffers", "breaks"};
+    if (ways == ModelWays::kernel) staged.kernel = {"buffers", "breaks"};
+    if (ways == ModelWays::msdos) staged.kernel = {"buffers", "breaks", "msdos"};
     test::stage(m, staged);
     const uint8_t mode_before = m.video_mode();
     const uint16_t shape_before = m.cursor_shape();
@@ -113,7 +114,8 @@ Outcome play_model(const test::Scenario& s, bool kernel) {
     for (uint8_t v : {0x00, 0x04, 0x1B, 0x23, 0x24})
         vectors = vectors && m.vector(v).segment == m.dos_vector(v).segment && m.vector(v).offset == m.dos_vector(v).offset;
     o.vectors_back = vectors;
-    o.break_flag_back = m.break_flag == break_before && !(m.bda(bios_data::break_flag) & bios_data::break_flag_bit);
+    o.break_flag_back = m.break_flag == break_before;
+    o.bios_break_clear = !(m.bda(bios_data::break_flag) & bios_data::break_flag_bit);
     o.mode_back = m.video_mode() == mode_before;
     o.cursor_shape_back = m.cursor_shape() == shape_before;
     return o;
@@ -121,98 +123,61 @@ Outcome play_model(const test::Scenario& s, bool kernel) {
 
 namespace {
 
-// What an emulated machine's dumps tell: the screen after the run, and what
-// was given back against the state before it.
-void from_dumps(Outcome& o, const test::ScreenDump& screen, const test::ScreenDump& before,
-                const test::StateDump& state, const test::StateDump& state_before) {
+// An emulated machine's outcome, as the scenario suites read it, in the
+// shape of the model's.
+Outcome from_emulated(const test::Outcome& t) {
+    Outcome o;
     o.finished = true;
-    o.mode = screen.mode;
-    o.columns = screen.columns;
-    o.rows = screen.rows;
-    o.cursor_row = screen.cursor_row;
-    o.cursor_col = screen.cursor_col;
-    o.cells = screen.cells;
-    bool vectors = true;
-    for (size_t v = 0; v < 5; ++v) vectors = vectors && state.vectors[v] == state_before.vectors[v];
-    o.vectors_back = vectors;
-    o.break_flag_back = state.break_checking == state_before.break_checking && !state.bios_break;
-    o.mode_back = screen.mode == before.mode && screen.columns == before.columns && screen.rows == before.rows;
-    o.cursor_shape_back = screen.cursor_start == before.cursor_start && screen.cursor_end == before.cursor_end;
+    o.exit_code = t.exit_code;
+    o.mode = t.mode;
+    o.columns = t.columns;
+    o.rows = uint8_t(t.rows.size());
+    o.cursor_row = t.cursor.first;
+    o.cursor_col = t.cursor.second;
+    o.cells = t.cells;
+    o.output = t.output;
+    const test::FileSeen f = t.file(target);
+    o.file_absent = f.kind == test::FileSeen::absent;
+    o.file_folder = f.kind == test::FileSeen::folder;
+    o.file = f.bytes;
+    o.vectors_back = t.vectors_back;
+    o.break_flag_back = t.break_checking_back;
+    o.bios_break_clear = t.bios_break_clear;
+    o.mode_back = t.mode_back;
+    o.cursor_shape_back = t.cursor_shape_back;
+    return o;
 }
 
 }  // namespace
 
 Outcome play_dosbox(const test::Scenario& s) {
-    Outcome o;
     dosbox::Run run;
-    for (const std::string& fault : s.faults)
-        for (const auto& [name, command] : criterr_faults)
-            if (fault == name) run.command(command);
-    for (const test::ScenarioFile& f : s.files) {
-        if (f.folder) run.add_folder(f.name);
-        else run.add_file(f.name, f.bytes(), f.read_only);
-    }
-    if (s.display) run.display(s.display->adapter, s.display->mode, s.display->rows);
-    run.dos_version(s.dos_major, s.dos_minor);
-    run.record_state();
-    run.keys(s.keys);
-    run.keys_later(s.keys_later);
-    if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
-    if (s.stdout_redirected) run.redirect_standard_output();
-    if (s.stdin_device) run.standard_input_device(*s.stdin_device);
-    if (s.stdout_device) run.standard_output_device(*s.stdout_device);
-
+    dosbox::stage(run, s);
     const dosbox::Result r = run.run_program();
     if (!r.finished || !r.screen || !r.screen_before || !r.state || !r.state_before) {
+        Outcome o;
         o.failure = (r.finished ? "a dump is missing\n" : "DOSBox did not finish in time\n") + r.log;
         return o;
     }
-    from_dumps(o, *r.screen, *r.screen_before, *r.state, *r.state_before);
-    o.exit_code = r.exit_code;
-    o.output = r.output;
-    if (auto b = run.file(target)) o.file = *b;
-    else if (run.exists(target)) o.file_folder = true;
-    else o.file_absent = true;
-    return o;
+    return from_emulated(dosbox::outcome_of(run, r));
 }
 
 #if FILTMEND_FREEDOS_BENCH
-Outcome play_freedos(const test::Scenario& s) {
-    Outcome o;
-    freedos::Run run;  // the files on the floppy in drive B:
-    for (const std::string& fault : s.faults)
-        for (const auto& [name, command] : criterr_faults)
-            if (fault == name) run.command(std::string("A:\\") + command);
-    for (const test::ScenarioFile& f : s.files) {
-        if (f.folder) run.add_folder(f.name);
-        else run.add_file(f.name, f.bytes(), f.read_only);
-    }
-    if (s.display) run.video_mode(s.display->mode, s.display->rows == 50);
-    // KEYS last: the keys it leaves in the buffer wait for the program alone.
-    run.keys_later(s.keys_later);
-    run.keys(s.keys);
-    if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
-    if (s.stdout_redirected) run.redirect_standard_output();
-    if (s.stdin_device) run.standard_input_device(*s.stdin_device);
-    if (s.stdout_device) run.standard_output_device(*s.stdout_device);
-
-    const freedos::Result r = run.run_program();
+Outcome play_kernel(const test::Scenario& s, Machine m) {
+    const std::unique_ptr<freedos::Run> run =
+        freedos::stage(s, m == Machine::msdos4 ? freedos::Kernel::msdos4 : freedos::Kernel::freedos);
+    const freedos::Result r = run->run_program();
     if (!r.finished || !r.screen || !r.screen_before || !r.state || !r.state_before) {
+        Outcome o;
         o.failure = (r.finished ? "a dump is missing\n" : "QEMU did not end through the debug-exit device\n") + r.log;
         return o;
     }
-    from_dumps(o, *r.screen, *r.screen_before, *r.state, *r.state_before);
-    o.exit_code = r.exit_code;
-    o.output = r.output;
-    if (auto b = run.file(target)) o.file = *b;
-    else if (run.is_folder(target)) o.file_folder = true;
-    else o.file_absent = true;
-    return o;
+    return from_emulated(freedos::outcome_of(*run, r));
 }
 #else
-Outcome play_freedos(const test::Scenario&) {
+Outcome play_kernel(const test::Scenario&, Machine) {
     Outcome o;
-    o.failure = "the FreeDOS bench is not built here";
+    o.failure = "the bench of the kernels is not built here";
     return o;
 }
 #endif

@@ -11,8 +11,8 @@
 
 namespace differential {
 
-enum class Machine { model, dosbox, freedos };
-constexpr Machine all_machines[] = {Machine::model, Machine::dosbox, Machine::freedos};
+enum class Machine { model, dosbox, freedos, msdos4 };
+constexpr Machine all_machines[] = {Machine::model, Machine::dosbox, Machine::freedos, Machine::msdos4};
 const char* machine_name(Machine m);  // as the scenario's runners: line names it
 bool can_stage(Machine m, const test::Scenario& s);
 
@@ -31,14 +31,19 @@ struct Outcome {
     // Given back to DOS as it was before the run; unset where the machine
     // cannot tell.
     std::optional<bool> vectors_back, break_flag_back, mode_back, cursor_shape_back;
+    std::optional<bool> bios_break_clear;  // the BIOS's Ctrl-Break flag clear afterwards
 
     std::string row(int r) const;  // from 1, trailing blanks removed
 };
 
-// The modelled PC as DOSBox's DOS (kernel: off) or as a real kernel with its
-// disk buffers and breaks (kernel: on), whatever the scenario says.
-Outcome play_model(const test::Scenario& s, bool kernel);
+// The modelled PC as DOSBox's DOS, as a real kernel with its disk buffers
+// and breaks, or as MS-DOS's kernel, whatever the scenario says.
+enum class ModelWays { dosbox, kernel, msdos };
+Outcome play_model(const test::Scenario& s, ModelWays ways);
+// The ways of the model that a machine is compared with.
+ModelWays model_ways(Machine m);
 Outcome play_dosbox(const test::Scenario& s);
-Outcome play_freedos(const test::Scenario& s);
+// FreeDOS or MS-DOS 4.00 on QEMU.
+Outcome play_kernel(const test::Scenario& s, Machine m);
 
 }  // namespace differential

@@ -4,32 +4,16 @@
 // 24h from the kernel, a floppy controller, real keystrokes).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <map>
+#include <memory>
 
 #include "tests/freedos/kernel_differences.h"
 #include "tests/freedos/qemu_run.h"
+#include "tests/freedos/stage.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
 
 namespace {
-
-// Faults staged by CRITERR.COM, as under DOSBox; a write-protected floppy
-// is the real thing.
-const std::map<std::string, std::string> fault_commands = {
-    {"write-protect-at-write", "A:\\CRITERR 40 0"},
-    {"not-ready-at-write", "A:\\CRITERR 40 2"},
-    {"write-protected-floppy", ""},
-    {"record-sector-fails", ""},
-};
-
-freedos::Disk disk(const test::Scenario& s) {
-    if (s.disk == "hard-disk") return freedos::Disk::hard_disk;
-    for (const std::string& f : s.faults)
-        if (f == "write-protected-floppy") return freedos::Disk::write_protected_floppy;
-    return freedos::Disk::floppy;
-}
 
 // A scenario that names the bench (freedos: either kernel; msdos4: MS-DOS
 // 4.00 alone), or one that DOSBox plays with the default DOS version (a
@@ -68,74 +52,20 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     if (!plays_here(s, kernel)) GTEST_SKIP() << s.name << " is not staged on " << freedos::kernel_name(kernel);
     if (!s.known_fault.empty() && !std::getenv("FILTMEND_KNOWN_FAULTS"))
         GTEST_SKIP() << s.name << ": known fault: " << s.known_fault;
-    if (auto d = freedos::kernel_difference(kernel, "staging", s)) GTEST_SKIP() << d->name << ": " << d->reason;
-    ASSERT_TRUE(s.dos_major == 6 && s.dos_minor == 22) << "a kernel cannot pretend to be another DOS version";
+    if (std::string why = freedos::cannot_stage(s, kernel); !why.empty()) GTEST_SKIP() << why;
     SCOPED_TRACE(std::string(freedos::kernel_name(kernel)) + ": " + s.name + ": " + s.title);
 
     // Both are kernels with disk buffers and breaks: `kernel:` asks the
     // modelled PC for what they do anyway.
-    freedos::Run run(disk(s), s.current_folder, kernel);
-    // QEMU's display is a VGA.
-    if (s.display) {
-        const test::Display& d = *s.display;
-        if (d.adapter != "vga" || !(d.rows == 25 || (d.rows == 50 && d.mode == 3)))
-            GTEST_SKIP() << "QEMU has a VGA only";
-        run.video_mode(d.mode, d.rows == 50);
-    }
-    run.watch();
-    if (s.hold_at) run.hold_at(*s.hold_at);
-    for (const std::string& fault : s.faults) {
-        auto f = fault_commands.find(fault);
-        ASSERT_NE(f, fault_commands.end()) << "no FreeDOS staging for fault " << fault;
-        if (!f->second.empty()) run.command(f->second);
-    }
-    for (const test::ScenarioFile& f : s.files) {
-        if (f.folder) run.add_folder(f.name);
-        else run.add_file(f.name, f.bytes(), f.read_only);
-    }
-    run.keys(s.keys);
-    // FreeDOS's console driver drops a 0000h key word that comes without
-    // the BIOS break flag, so a Ctrl-Break for the key wait is pressed on
-    // the keyboard once the wait shows.
-    const bool break_later = std::find(s.keys_later.begin(), s.keys_later.end(), 0x0000) != s.keys_later.end();
-    if (!break_later) run.keys_later(s.keys_later);
-    if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
-    if (s.stdout_redirected) run.redirect_standard_output();
-    if (std::find(s.faults.begin(), s.faults.end(), "record-sector-fails") != s.faults.end())
-        run.fail_writes_at("QBASIC.EXE", 187504);
-    if (s.stdin_device) run.standard_input_device(*s.stdin_device);
-    if (s.stdout_device) run.standard_output_device(*s.stdout_device);
-    for (const test::Step& step : s.steps) {
-        switch (step.kind) {
-        case test::Step::wait_screen: run.wait_screen(step.text); break;
-        case test::Step::wait_held: run.wait_held(); break;
-        case test::Step::press: run.press(step.keys); break;
-        case test::Step::eject: run.eject(); break;
-        }
-    }
-    if (break_later) {
-        run.wait_screen("Hit any key to return to system");
-        run.press(s.keys_later);
-    }
-
+    const std::unique_ptr<freedos::Run> staged = freedos::stage(s, kernel);
+    freedos::Run& run = *staged;
     const freedos::Result r = run.run_program();
     ASSERT_TRUE(r.finished) << "QEMU did not end through the debug-exit device\n" << r.log;
     ASSERT_TRUE(r.screen && r.screen_before && r.state && r.state_before) << "a dump is missing\n" << r.log;
     const std::string seen = watched(*r.state);
     RecordProperty("watched", seen);
     SCOPED_TRACE(seen);
-    test::Outcome o;
-    o.exit_code = r.exit_code;
-    for (int row = 1; row <= r.screen->rows; ++row) o.rows.push_back(r.screen->row(row));
-    o.cursor = {r.screen->cursor_row, r.screen->cursor_col};
-    o.output = r.output;
-    o.file = [&run](const std::string& name) {
-        if (run.is_folder(name)) return test::FileSeen{test::FileSeen::folder, {}};
-        std::optional<std::vector<uint8_t>> bytes = run.file(name);
-        if (!bytes) return test::FileSeen{};
-        return test::FileSeen{test::FileSeen::file, *bytes};
-    };
-    o.log = r.log;
+    const test::Outcome o = freedos::outcome_of(run, r);
     test::check_outcome(s, o);
     const freedos::KernelDifference* critical_differs = freedos::kernel_difference(kernel, "critical", s);
     if (s.critical && critical_differs) {

@@ -42,4 +42,23 @@ StateDump parse_state_dump(const std::vector<uint8_t>& d) {
     return s;
 }
 
+Outcome outcome_of_dumps(int exit_code, const ScreenDump& screen, const ScreenDump& before,
+                         const std::optional<StateDump>& state, const std::optional<StateDump>& state_before) {
+    Outcome o;
+    o.exit_code = exit_code;
+    for (int r = 1; r <= screen.rows; ++r) o.rows.push_back(screen.row(r));
+    o.cursor = {screen.cursor_row, screen.cursor_col};
+    o.mode = screen.mode;
+    o.columns = screen.columns;
+    o.cells = screen.cells;
+    o.mode_back = screen.mode == before.mode && screen.columns == before.columns && screen.rows == before.rows;
+    o.cursor_shape_back = screen.cursor_start == before.cursor_start && screen.cursor_end == before.cursor_end;
+    if (state && state_before) {
+        o.vectors_back = std::equal(std::begin(state->vectors), std::end(state->vectors), std::begin(state_before->vectors));
+        o.break_checking_back = state->break_checking == state_before->break_checking;
+        o.bios_break_clear = !state->bios_break;
+    }
+    return o;
+}
+
 }  // namespace test

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/outcome.h"
 
 namespace test {
 
@@ -30,5 +33,10 @@ struct StateDump {
     static constexpr uint8_t vector_numbers[5] = {0x00, 0x04, 0x1B, 0x23, 0x24};
 };
 StateDump parse_state_dump(const std::vector<uint8_t>& bytes);
+
+// The one reading of an emulated machine's run as an outcome: the screen
+// after it, and what was given back against the dumps made before it.
+Outcome outcome_of_dumps(int exit_code, const ScreenDump& screen, const ScreenDump& before,
+                         const std::optional<StateDump>& state, const std::optional<StateDump>& state_before);
 
 }  // namespace test

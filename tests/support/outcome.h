@@ -26,6 +26,14 @@ struct Outcome {
     std::string output;             // what went to redirected standard output
     std::function<FileSeen(const std::string& name)> file;
     std::string log;  // the runner's own account, shown when the exit code differs
+
+    // Where the runner has them: the screen cell by cell (character |
+    // attribute << 8), and whether DOS got back what it had before the run
+    // (unset: the runner cannot tell).
+    uint8_t mode = 0, columns = 0;
+    std::vector<uint16_t> cells;
+    std::optional<bool> vectors_back, break_checking_back, mode_back, cursor_shape_back;
+    std::optional<bool> bios_break_clear;  // the BIOS's Ctrl-Break flag clear afterwards
 };
 
 // The exit code, the screen, the cursor, the output and the files, as far

@@ -1,0 +1,97 @@
+#include "tests/freedos/stage.h"
+
+#include <algorithm>
+#include <map>
+
+#include "tests/freedos/kernel_differences.h"
+
+namespace freedos {
+
+namespace {
+
+// Faults staged by CRITERR.COM, as under DOSBox; a write-protected floppy
+// and a failing sector are the real thing.
+const std::map<std::string, std::string> fault_commands = {
+    {"write-protect-at-write", "A:\\CRITERR 40 0"},
+    {"not-ready-at-write", "A:\\CRITERR 40 2"},
+    {"write-protected-floppy", ""},
+    {"record-sector-fails", ""},
+};
+
+Disk disk_of(const test::Scenario& s) {
+    if (s.disk == "hard-disk") return Disk::hard_disk;
+    for (const std::string& f : s.faults)
+        if (f == "write-protected-floppy") return Disk::write_protected_floppy;
+    return Disk::floppy;
+}
+
+bool has(const std::vector<std::string>& v, const char* what) { return std::find(v.begin(), v.end(), what) != v.end(); }
+
+}  // namespace
+
+std::string cannot_stage(const test::Scenario& s, Kernel kernel) {
+    if (s.dos_major != 6 || s.dos_minor != 22) return "a kernel cannot pretend to be another DOS version";
+    for (const std::string& fault : s.faults)
+        if (!fault_commands.count(fault)) return "no staging on the bench for fault " + fault;
+    // QEMU's display is a VGA.
+    if (s.display) {
+        const test::Display& d = *s.display;
+        if (d.adapter != "vga" || !(d.rows == 25 || (d.rows == 50 && d.mode == 3))) return "QEMU has a VGA only";
+    }
+    if (s.keys.size() > 15) return "more keys than the keyboard buffer holds";
+    if (auto d = kernel_difference(kernel, "staging", s)) return std::string(d->name) + ": " + d->reason;
+    return "";
+}
+
+std::unique_ptr<Run> stage(const test::Scenario& s, Kernel kernel) {
+    auto run = std::make_unique<Run>(disk_of(s), s.current_folder, kernel);
+    if (s.display) run->video_mode(s.display->mode, s.display->rows == 50);
+    run->watch();
+    if (s.hold_at) run->hold_at(*s.hold_at);
+    for (const std::string& fault : s.faults)
+        if (const std::string& command = fault_commands.at(fault); !command.empty()) run->command(command);
+    if (has(s.faults, "record-sector-fails")) run->fail_writes_at("QBASIC.EXE", 187504);
+    for (const test::ScenarioFile& f : s.files) {
+        if (f.folder) run->add_folder(f.name);
+        else run->add_file(f.name, f.bytes(), f.read_only);
+    }
+    // A kernel's console driver drops a 0000h key word that comes without
+    // the BIOS break flag, so a Ctrl-Break for the key wait is pressed on the
+    // keyboard once the wait shows.
+    const bool break_later = std::find(s.keys_later.begin(), s.keys_later.end(), 0x0000) != s.keys_later.end();
+    if (!break_later) run->keys_later(s.keys_later);
+    // KEYS last: the keys it leaves in the buffer wait for the program alone.
+    run->keys(s.keys);
+    if (s.stdin_bytes) run->standard_input(*s.stdin_bytes);
+    if (s.stdout_redirected) run->redirect_standard_output();
+    if (s.stdin_device) run->standard_input_device(*s.stdin_device);
+    if (s.stdout_device) run->standard_output_device(*s.stdout_device);
+    for (const test::Step& step : s.steps) {
+        switch (step.kind) {
+        case test::Step::wait_screen: run->wait_screen(step.text); break;
+        case test::Step::wait_held: run->wait_held(); break;
+        case test::Step::press: run->press(step.keys); break;
+        case test::Step::eject: run->eject(); break;
+        }
+    }
+    if (break_later) {
+        run->wait_screen("Hit any key to return to system");
+        run->press(s.keys_later);
+    }
+    return run;
+}
+
+test::Outcome outcome_of(const Run& run, const Result& r) {
+    test::Outcome o = test::outcome_of_dumps(r.exit_code, *r.screen, *r.screen_before, r.state, r.state_before);
+    o.output = r.output;
+    o.file = [&run](const std::string& name) {
+        if (run.is_folder(name)) return test::FileSeen{test::FileSeen::folder, {}};
+        std::optional<std::vector<uint8_t>> bytes = run.file(name);
+        if (!bytes) return test::FileSeen{};
+        return test::FileSeen{test::FileSeen::file, *bytes};
+    };
+    o.log = r.log;
+    return o;
+}
+
+}  // namespace freedos
