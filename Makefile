@@ -98,10 +98,15 @@ fuzz: fuzz-build
 # Generated scenarios from seed FROM on: SEEDS of them on the modelled PC
 # and on every emulated machine that can stage them, which must agree.
 # `make test` plays a fixed set of them (tests/differential).
+# ONLY=msdos4 (a comma list of dos, freedos, msdos4) plays them on those
+# machines alone; DIFFERENTIAL_JOBS runs at once (all cores unless set).
 SEEDS ?= 1000
 FROM ?= 1
+ONLY ?=
+DIFFERENTIAL_JOBS ?=
 differential: host dos
-	$(BUILD)/host/tests/differential/differential --from $(FROM) --count $(SEEDS)
+	$(BUILD)/host/tests/differential/differential --from $(FROM) --count $(SEEDS) \
+	    $(if $(ONLY),--only $(ONLY)) $(if $(DIFFERENTIAL_JOBS),--jobs $(DIFFERENTIAL_JOBS))
 
 # Part of the tests: a few seconds of each target over its seeds and the
 # kept crash inputs, in both builds.

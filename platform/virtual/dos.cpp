@@ -59,13 +59,13 @@ uint8_t console_key(Machine& m) {
 }
 
 // The calls in which a real kernel looks for a break: its character
-// functions and its output to the console (the direct output 06h only
-// there, not into a redirected standard output); with break checking on
-// (BREAK ON), every call but those it answers at once.
+// functions and its output to the console (FreeDOS's direct output 06h
+// only there, not into a redirected standard output; MS-DOS's never); with
+// break checking on (BREAK ON), every call but those it answers at once.
 bool checks_break(const Machine& m, const pc::Regs& r) {
     if (m.break_flag && r.ah != 0x33 && r.ah != 0x50 && r.ah != 0x51 && r.ah != 0x62 && r.ah != 0x64) return true;
     if ((r.ah >= 0x01 && r.ah <= 0x05) || (r.ah >= 0x08 && r.ah <= 0x0B)) return true;
-    if (r.ah == 0x06) return r.dl != 0xFF && m.handles[1].kind == HandleKind::console;
+    if (r.ah == 0x06) return !m.msdos_kernel && r.dl != 0xFF && m.handles[1].kind == HandleKind::console;
     if (r.ah == 0x40) return r.bx < m.handles.size() && m.handles[r.bx].kind == HandleKind::console;
     return false;
 }
@@ -73,10 +73,11 @@ bool checks_break(const Machine& m, const pc::Regs& r) {
 // A Ctrl-Break that the BIOS flagged, or a Ctrl-C at the head of the
 // buffer: "^C", an empty buffer, then INT 23h. The default handler ends the
 // program (FreeDOS gives exit code 3); the program's may let the call go on.
-// The console driver's look at the buffer drops a Ctrl-Break word at its
-// head: the break itself is the BIOS's flag.
+// FreeDOS's console driver, looking at the buffer, drops a Ctrl-Break word
+// at its head: the break itself is the BIOS's flag.
 void kernel_break(Machine& m, bool echo = true) {
-    while (!m.key_buffer.empty() && m.key_buffer.front() == 0x0000) m.key_buffer.pop_front();
+    if (!m.msdos_kernel)
+        while (!m.key_buffer.empty() && m.key_buffer.front() == 0x0000) m.key_buffer.pop_front();
     uint8_t& break_flag = m.bda(bios_data::break_flag);
     bool flagged = (break_flag & bios_data::break_flag_bit) != 0;
     bool ctrl_c = !m.key_buffer.empty() && uint8_t(m.key_buffer.front()) == 0x03;
@@ -84,7 +85,10 @@ void kernel_break(Machine& m, bool echo = true) {
     break_flag &= uint8_t(~bios_data::break_flag_bit);
     m.flush_keys();
     if (echo)
-        for (uint8_t c : {'^', 'C', '\r', '\n'}) m.teletype(c);
+        for (uint8_t c : {'^', 'C', '\r', '\n'}) {
+            if (m.msdos_kernel && m.handles[1].kind == HandleKind::file) m.write_stdout(c);
+            else m.teletype(c);
+        }
     pc::FarPtr handler = m.vector(0x23), stub = pc::trap_stub(pc::Trap::ctrl_break);
     if (handler.segment != stub.segment || handler.offset != stub.offset) throw Terminated{3, false};
     if (pc::break_wanted()) pc::take_break();

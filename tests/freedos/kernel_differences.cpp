@@ -18,11 +18,12 @@ bool break_on_silent_aux(const test::Scenario& s) {
 }
 
 // A Ctrl-Break word typed ahead behind another key: FreeDOS's break check
-// at the beep drops it, MS-DOS's leaves it for the line editor.
+// at the beep drops it, MS-DOS's leaves it for the line editor; a scenario
+// of the model with FreeDOS's ways expects the one.
 bool ctrl_break_word_behind_a_key(const test::Scenario& s) {
     return !s.stdin_bytes && !s.stdin_device && s.keys.size() > 1 &&
            std::find(s.keys.begin() + 1, s.keys.end(), 0x0000) != s.keys.end() &&
-           std::count(s.kernel.begin(), s.kernel.end(), "breaks");
+           std::count(s.kernel.begin(), s.kernel.end(), "breaks") && !std::count(s.kernel.begin(), s.kernel.end(), "msdos");
 }
 
 const KernelDifference differences[] = {

@@ -55,10 +55,11 @@ std::unique_ptr<Run> stage(const test::Scenario& s, Kernel kernel) {
         if (f.folder) run->add_folder(f.name);
         else run->add_file(f.name, f.bytes(), f.read_only);
     }
-    // A kernel's console driver drops a 0000h key word that comes without
-    // the BIOS break flag, so a Ctrl-Break for the key wait is pressed on the
-    // keyboard once the wait shows.
-    const bool break_later = std::find(s.keys_later.begin(), s.keys_later.end(), 0x0000) != s.keys_later.end();
+    // FreeDOS's console driver drops a 0000h key word that comes without
+    // the BIOS break flag, so a Ctrl-Break as the key for the key wait is
+    // pressed on the keyboard once the wait shows. Other keys typed later,
+    // a Ctrl-Break among them, go through KEYLATER.
+    const bool break_later = !s.keys_later.empty() && s.keys_later.front() == 0x0000;
     if (!break_later) run->keys_later(s.keys_later);
     // KEYS last: the keys it leaves in the buffer wait for the program alone.
     run->keys(s.keys);

@@ -99,6 +99,7 @@ void stage(virt::Machine& m, const Scenario& s) {
         else throw std::runtime_error("unknown kernel way " + way);
     }
     for (const std::string& fault : s.faults) stage_fault(m, fault);
+    m.msdos_kernel = msdos;
     if (msdos && m.disk_buffers) m.disk_buffers->fail_answered_close = true;
 }
 
