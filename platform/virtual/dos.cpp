@@ -59,25 +59,24 @@ uint8_t console_key(Machine& m) {
 }
 
 // The calls in which a real kernel looks for a break: its character
-// functions and its output to the console (FreeDOS's direct output 06h
-// only there, not into a redirected standard output; MS-DOS's never); with
-// break checking on (BREAK ON), every call but those it answers at once.
+// functions and FreeDOS's output to the console (06h and 40h only there,
+// not into a redirected standard output; MS-DOS's in neither); with break
+// checking on (BREAK ON), every call but those it answers at once.
 bool checks_break(const Machine& m, const pc::Regs& r) {
     if (m.break_flag && r.ah != 0x33 && r.ah != 0x50 && r.ah != 0x51 && r.ah != 0x62 && r.ah != 0x64) return true;
     if ((r.ah >= 0x01 && r.ah <= 0x05) || (r.ah >= 0x08 && r.ah <= 0x0B)) return true;
     if (r.ah == 0x06) return !m.msdos_kernel && r.dl != 0xFF && m.handles[1].kind == HandleKind::console;
-    if (r.ah == 0x40) return r.bx < m.handles.size() && m.handles[r.bx].kind == HandleKind::console;
+    if (r.ah == 0x40) return !m.msdos_kernel && r.bx < m.handles.size() && m.handles[r.bx].kind == HandleKind::console;
     return false;
 }
 
 // A Ctrl-Break that the BIOS flagged, or a Ctrl-C at the head of the
 // buffer: "^C", an empty buffer, then INT 23h. The default handler ends the
 // program (FreeDOS gives exit code 3); the program's may let the call go on.
-// FreeDOS's console driver, looking at the buffer, drops a Ctrl-Break word
-// at its head: the break itself is the BIOS's flag.
+// The console driver's look at the buffer drops a Ctrl-Break word at its
+// head: the break itself is the BIOS's flag.
 void kernel_break(Machine& m, bool echo = true) {
-    if (!m.msdos_kernel)
-        while (!m.key_buffer.empty() && m.key_buffer.front() == 0x0000) m.key_buffer.pop_front();
+    while (!m.key_buffer.empty() && m.key_buffer.front() == 0x0000) m.key_buffer.pop_front();
     uint8_t& break_flag = m.bda(bios_data::break_flag);
     bool flagged = (break_flag & bios_data::break_flag_bit) != 0;
     bool ctrl_c = !m.key_buffer.empty() && uint8_t(m.key_buffer.front()) == 0x03;
@@ -120,7 +119,8 @@ void standard_read(Machine& m, pc::Regs& r) {
         uint8_t byte;
         while (n < r.cx && m.read_stdin(byte)) p[n++] = byte;
     } else if (h.kind == HandleKind::null_device) {
-        if (r.cx > 0) p[n++] = 0;  // DOSBox and FreeDOS: a byte of 0, never the end
+        // DOSBox and FreeDOS: a byte of 0, never the end; MS-DOS: the end.
+        if (r.cx > 0 && !m.msdos_kernel) p[n++] = 0;
     } else if (h.kind == HandleKind::failing_device) {
         if (r.cx > 0 && device_fails(m) == critical_answer_fail) return dos_fail(r, dos_fail_on_critical);
     } else if (h.kind == HandleKind::silent_device) {

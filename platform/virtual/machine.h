@@ -95,10 +95,11 @@ public:
     // Breaks: the console calls act on the BIOS's Ctrl-Break flag and on a
     // Ctrl-C at the head of the keyboard buffer: "^C", then INT 23h.
     bool kernel_breaks = false;
-    // MS-DOS's ways where they differ from FreeDOS's: its break check leaves
-    // a Ctrl-Break word at the head of the buffer for the reader, and writes
-    // its "^C" to standard output, into a file where that is redirected;
-    // its direct console output (06h) looks for no break.
+    // MS-DOS's ways where they differ from FreeDOS's: its break check
+    // writes its "^C" to standard output, into a file where that is
+    // redirected; its output to the console (06h, 40h) looks for no break
+    // (nor drops a Ctrl-Break word there); a read from NUL gives nothing, the
+    // end of the input.
     bool msdos_kernel = false;
 
     // ---- Keyboard ----

@@ -9,6 +9,7 @@
 // --show prints the scenario of a seed; --file plays scenario files instead
 // of seeds (their expectations are not read: the machines must agree);
 // --print prints every scenario played with the model's outcome.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +51,11 @@ struct Tally {
 std::string play(const std::string& name, const std::string& text, const Options& opt, Tally& tally) {
     const test::Scenario s = test::parse_scenario(name, text);
     // A kept scenario may ask the model for a kernel's ways itself.
-    const Dialogue dialogue = dialogue_of(s, !s.kernel.empty()), kernel_dialogue = dialogue_of(s, true);
-    const Expected expected = expected_of(s, dialogue), kernel_expected = expected_of(s, kernel_dialogue);
+    const bool kept_msdos = std::count(s.kernel.begin(), s.kernel.end(), "msdos") > 0;
+    const Dialogue dialogue = dialogue_of(s, !s.kernel.empty(), kept_msdos);
+    const Expected expected = expected_of(s, dialogue);
+    const Expected kernel_expected = expected_of(s, dialogue_of(s, true));
+    const Expected msdos_expected = expected_of(s, dialogue_of(s, true, true));
     std::ostringstream report;
     auto note = [&](const char* machine, const std::vector<Difference>& ds) {
         for (const Difference& d : ds) report << "  " << machine << ": " << d.field << d.detail << "\n";
@@ -71,7 +75,7 @@ std::string play(const std::string& name, const std::string& text, const Options
         const Outcome reference = kernel ? play_model(s, model_ways(m)) : model;
         const Outcome seen = kernel ? play_kernel(s, m) : play_dosbox(s);
         played.push_back(machine_name(m));
-        const Expected& oracle = kernel ? kernel_expected : expected;
+        const Expected& oracle = m == Machine::msdos4 ? msdos_expected : kernel ? kernel_expected : expected;
         if (kernel) note("model with a kernel's ways", oracle_breaches(s, oracle, reference));
         const size_t before = report.str().size();
         note(machine_name(m), oracle_breaches(s, oracle, seen));

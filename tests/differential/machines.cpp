@@ -1,5 +1,6 @@
 #include "tests/differential/machines.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/bios_data.h"
@@ -28,6 +29,16 @@ bool faults_staged_by_criterr(const test::Scenario& s) {
     for (const std::string& f : s.faults)
         if (f != "write-protect-at-write" && f != "not-ready-at-write") return false;
     return true;
+}
+
+// The bench presses a Ctrl-Break typed later on the keyboard, with the keys
+// after it, at the key wait: only where the dialogue needs none of them.
+bool break_later_for_the_key_wait(const test::Scenario& s, bool msdos) {
+    if (std::find(s.keys_later.begin(), s.keys_later.end(), 0x0000) == s.keys_later.end()) return true;
+    if (s.keys_later.front() != 0x0000) return false;
+    test::Scenario ahead = s;
+    ahead.keys_later.clear();
+    return dialogue_of(ahead, true, msdos).end != Dialogue::keys_ran_out;
 }
 
 }  // namespace
@@ -65,8 +76,8 @@ bool can_stage(Machine m, const test::Scenario& s) {
         // A kernel has its own version and is a kernel already.
         return s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) &&
                freedos::cannot_stage(s, m == Machine::msdos4 ? freedos::Kernel::msdos4 : freedos::Kernel::freedos).empty() &&
-               !staging_excluded(m, s) &&
-               dialogue_of(s, true).end != Dialogue::keys_ran_out;  // keys the kernel drops: a wait for ever
+               !staging_excluded(m, s) && break_later_for_the_key_wait(s, m == Machine::msdos4) &&
+               dialogue_of(s, true, m == Machine::msdos4).end != Dialogue::keys_ran_out;  // keys the kernel drops: a wait for ever
 #else
         return false;  // the bench of the kernels is not built here (no QEMU or mtools)
 #endif

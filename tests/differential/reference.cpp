@@ -42,9 +42,10 @@ int beeps(const std::vector<uint16_t>& keys, size_t n) {
     return total;
 }
 
-// The keys typed ahead as a kernel's break checks leave them.
-std::vector<uint16_t> kernel_keys(const test::Scenario& s) {
-    const bool console = !s.stdout_redirected && !s.stdout_device;
+// The keys typed ahead as a kernel's break checks leave them; MS-DOS makes
+// none at a beep.
+std::vector<uint16_t> kernel_keys(const test::Scenario& s, bool msdos) {
+    const bool console = !s.stdout_redirected && !s.stdout_device && !msdos;
     std::vector<uint16_t> kept;
     bool checked = true;  // the program's first calls
     for (uint16_t key : s.keys) {
@@ -84,10 +85,10 @@ Dialogue keyboard_dialogue(const std::vector<uint16_t>& keys) {
 
 Dialogue input_dialogue(const std::string& bytes) { return dialogue(fuzz::type_redirected(bytes)); }
 
-Dialogue dialogue_of(const test::Scenario& s, bool kernel) {
+Dialogue dialogue_of(const test::Scenario& s, bool kernel, bool msdos) {
     if (s.stdin_bytes) return input_dialogue(*s.stdin_bytes);
     if (s.stdin_device) return Dialogue{Dialogue::input_ended, {}, 0, 0};  // NUL: at its end at once
-    std::vector<uint16_t> keys = kernel ? kernel_keys(s) : s.keys;
+    std::vector<uint16_t> keys = kernel ? kernel_keys(s, msdos) : s.keys;
     keys.insert(keys.end(), s.keys_later.begin(), s.keys_later.end());
     return keyboard_dialogue(keys);
 }

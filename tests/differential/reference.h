@@ -24,8 +24,8 @@ Dialogue keyboard_dialogue(const std::vector<uint16_t>& keys);
 Dialogue input_dialogue(const std::string& bytes);
 // With a kernel's ways, its break checks drop a Ctrl-Break word typed ahead
 // when it is at the head of the buffer: at the program's first calls, and
-// at a beep (a DOS call) while standard output is the console.
-Dialogue dialogue_of(const test::Scenario& s, bool kernel = false);
+// (but on MS-DOS) at a beep (a DOS call) while standard output is the console.
+Dialogue dialogue_of(const test::Scenario& s, bool kernel = false, bool msdos = false);
 
 // The item of an accepted line, or nothing when the line is refused (the
 // program asks again).

@@ -18,8 +18,8 @@ bool break_on_silent_aux(const test::Scenario& s) {
 }
 
 // A Ctrl-Break word typed ahead behind another key: FreeDOS's break check
-// at the beep drops it, MS-DOS's leaves it for the line editor; a scenario
-// of the model with FreeDOS's ways expects the one.
+// at the beep drops it, MS-DOS makes none there; a scenario of the model
+// with FreeDOS's ways expects the one.
 bool ctrl_break_word_behind_a_key(const test::Scenario& s) {
     return !s.stdin_bytes && !s.stdin_device && s.keys.size() > 1 &&
            std::find(s.keys.begin() + 1, s.keys.end(), 0x0000) != s.keys.end() &&
@@ -39,9 +39,10 @@ const KernelDifference differences[] = {
      "a Ctrl-Break pressed while a read waits on a silent serial line ends the read with a byte FEh, which the "
      "line editor echoes before the break it reports",
      break_on_silent_aux},
-    {"MS-DOS's break checks keep a Ctrl-Break word", Kernel::msdos4, "staging",
-     "MS-DOS 4.00's break check at a beep does not drop a 0000h word put in the buffer without the BIOS's "
-     "break flag (KEYS, INT 16h 05h), as FreeDOS's does: the line editor reads it as its Break",
+    {"MS-DOS makes no break check at a beep", Kernel::msdos4, "staging",
+     "MS-DOS 4.00's direct console output (06h), which writes the beep, makes no break check, so it does not "
+     "drop a 0000h word put in the buffer without the BIOS's break flag (KEYS, INT 16h 05h), as FreeDOS's "
+     "does: the line editor reads the word as its Break (msdos-ctrl-break-word-read.scn)",
      ctrl_break_word_behind_a_key},
     {"The critical error at a floppy taken out", Kernel::msdos4, "critical",
      "MS-DOS 4.00 meets the missing floppy at the get-current-directory call (47h) before the open, with "

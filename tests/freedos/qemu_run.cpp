@@ -32,13 +32,19 @@ constexpr int keys_later_ticks = 9;
 // QUIT can pass 0 to 127 through the debug-exit device.
 constexpr int highest_exit_code = 127;
 const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CRITERR", "TRAPAT",
-                             "QUIT", "STATE", "PAUSEAT", "WATCH"};
-constexpr uint32_t text_memory = 0xB8000;
+                             "QUIT", "STATE", "PAUSEAT", "WATCH", "KPROBE"};
+constexpr uint32_t video_mode_byte = 0x449;
 constexpr uint32_t keyboard_head = 0x41A;  // head, tail: words
 constexpr uint32_t pauseat_flag = 0x4F0;
 constexpr uint32_t latest_dos_call = 0x4FF;  // WATCH
 constexpr uint8_t key_wait_call = 0x0C;      // empties the buffer, then reads
 const std::string key_wait_text = "Hit any key to return to system";
+
+// Page 0 of the text screen, 80 x 25 cells: at B000h in mode 7, else B800h.
+std::vector<uint8_t> text_cells(Monitor& m) {
+    std::vector<uint8_t> mode = m.memory(video_mode_byte, 1);
+    return m.memory(!mode.empty() && mode[0] == 7 ? 0xB0000 : 0xB8000, 80 * 25 * 2);
+}
 
 std::string hex_words(const std::vector<uint16_t>& words) {
     std::string s;
@@ -93,7 +99,7 @@ public:
         return b.size() == 4 && b[0] == b[2] && b[1] == b[3];
     }
     bool screen_shows(const std::string& text) {
-        std::vector<uint8_t> cells = m_.memory(text_memory, 80 * 25 * 2);
+        std::vector<uint8_t> cells = text_cells(m_);
         std::string chars;
         for (size_t i = 0; i < cells.size(); i += 2) chars += char(cells[i]);
         for (size_t row = 0; row + 80 <= chars.size(); row += 80)
@@ -166,7 +172,7 @@ const std::string terminate_question = "Terminate batch ";
 
 // How many rows of page 0 hold `text`.
 size_t count_rows(Monitor& m, const std::string& text) {
-    std::vector<uint8_t> cells = m.memory(text_memory, 80 * 25 * 2);
+    std::vector<uint8_t> cells = text_cells(m);
     size_t n = 0;
     for (size_t row = 0; row * 160 + 160 <= cells.size(); ++row) {
         std::string line;
@@ -178,7 +184,7 @@ size_t count_rows(Monitor& m, const std::string& text) {
 
 // The rows of page 0 that are not blank, for failure reports.
 std::string screen_text(Monitor& m) {
-    std::vector<uint8_t> cells = m.memory(text_memory, 80 * 25 * 2);
+    std::vector<uint8_t> cells = text_cells(m);
     std::string out;
     for (size_t row = 0; row * 160 + 160 <= cells.size(); ++row) {
         std::string line;
@@ -446,6 +452,8 @@ Result Run::run_program() {
     if (auto d = boot_->get("OUT.TXT")) r.output.assign(d->begin(), d->end());
     return r;
 }
+
+std::optional<std::vector<uint8_t>> Run::boot_file(const std::string& name) const { return boot_->get(name); }
 
 std::optional<std::string> Run::stored_name(const std::string& name) const {
     for (const std::string& n : data_->list(current_folder_)) {

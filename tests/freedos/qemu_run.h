@@ -74,6 +74,7 @@ public:
     Result run_program();
 
     std::optional<std::vector<uint8_t>> file(const std::string& name) const;
+    std::optional<std::vector<uint8_t>> boot_file(const std::string& name) const;  // on drive A:
     bool exists(const std::string& name) const;     // a file or folder, any case
     bool is_folder(const std::string& name) const;  // any case
 
