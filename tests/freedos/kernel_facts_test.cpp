@@ -67,13 +67,44 @@ TEST_P(KernelFacts, AsTheModelKnowsThem) {
     RecordProperty("facts", seen);
     std::printf("%s", seen.c_str());
     const bool msdos = GetParam() == freedos::Kernel::msdos4;
-    // The close whose critical error was answered "ignore".
+
+    // INT 24h: out of InDOS, the critical-error flag set, on the program's
+    // stack with the caller's INT 21h frame where it is documented.
+    EXPECT_EQ(r.byte(0), 0u) << seen;
+    EXPECT_EQ(r.byte(1), 1u) << seen;
+    EXPECT_EQ(r.byte(2), 1u) << seen;
+    EXPECT_EQ(hex(r.word(4)), hex(r.word(8))) << seen;
+    // A create answered "fail": access denied; 59h tells write-protect on
+    // FreeDOS, "fail on INT 24h" on MS-DOS.
+    EXPECT_EQ(r.byte(10), 1u) << seen;
+    EXPECT_EQ(hex(r.word(12)), "0005") << seen;
+    EXPECT_EQ(hex(r.word(14)), msdos ? "0053" : "0013") << seen;
+    // The close whose critical error was answered "ignore": done on FreeDOS,
+    // failed on MS-DOS.
+    EXPECT_EQ(r.byte(16), msdos ? 1u : 0u) << seen;
     if (msdos) {
-        EXPECT_EQ(r.byte(16), 1u) << seen;
         EXPECT_EQ(hex(r.word(18)), "0006") << seen;
         EXPECT_EQ(hex(r.word(20)), "0053") << seen;
-    } else {
-        EXPECT_EQ(r.byte(16), 0u) << seen;
+    }
+    // INT 23h: out of InDOS, on the program's stack, but not right under the
+    // caller's INT 21h frame on either kernel.
+    EXPECT_EQ(r.byte(22), 0u) << seen;
+    EXPECT_EQ(r.byte(24), 1u) << seen;
+    EXPECT_EQ(r.byte(25), 1u) << seen;
+    EXPECT_NE(hex(r.word(26)), hex(r.word(30))) << seen;
+    // NUL: four bytes of 0 on FreeDOS, the end at once on MS-DOS.
+    EXPECT_EQ(r.byte(32), 0u) << seen;
+    EXPECT_EQ(hex(r.word(34)), msdos ? "0000" : "0004") << seen;
+    EXPECT_EQ(hex(r.word(36)) + hex(r.word(38)), msdos ? "FFFFFFFF" : "00000000") << seen;
+    // 0Ch with handle 0 on a file: the byte from the file, the BIOS's key left.
+    EXPECT_EQ(r.byte(40), unsigned('Q')) << seen;
+    EXPECT_EQ(r.byte(41), 1u) << seen;
+    // Break checking off: FreeDOS acts on a Ctrl-C in its output to the
+    // console (06h, 40h) and in 0Bh, MS-DOS in 0Bh alone.
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        const std::string call = calls[i];
+        const bool acts = call == "0Bh" || (!msdos && (call == "06h" || (call == "40h")));
+        EXPECT_EQ(r.byte(42 + i), acts ? 1u : 0u) << call << "\n" << seen;
     }
 }
 
