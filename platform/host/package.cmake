@@ -27,6 +27,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from dpkg-shlibdeps
+# and terminfo's package, which the program opens itself: Debian names a
+# library's package for its soname (libtinfo.so.6: libtinfo6).
+string(REGEX REPLACE "[.]so[.]" "" tinfo_package ${FILTMEND_TINFO_SONAME})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${tinfo_package})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # filtmend_VERSION_ARCH.deb
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -37,10 +37,11 @@ TEST(Package, HoldsAWorkingProgramItsManPageAndItsDependencies) {
     EXPECT_EQ(field("Package"), "filtmend");
     EXPECT_EQ(field("Version"), filtmend_version);
     EXPECT_NE(field("Maintainer").find('<'), std::string::npos) << field("Maintainer");
+    // The C++ run time is linked in; the C library is shared, and terminfo
+    // is the system's, which the program opens when it has a terminal.
     std::string depends = field("Depends");
-    // The C++ run time and terminfo are linked in; the C library is shared.
-    EXPECT_TRUE(depends.starts_with("libc6 (>= ")) << depends;
-    EXPECT_EQ(depends.find(','), std::string::npos) << depends;
+    EXPECT_TRUE(depends.starts_with("libtinfo6, libc6 (>= ")) << depends;
+    EXPECT_EQ(depends.find(',', depends.find(',') + 1), std::string::npos) << depends;
 
     native::TempFolder temp;
     fs::path root = temp.path() / "root";
