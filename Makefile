@@ -24,7 +24,7 @@ RELEASE = $(BUILD)/release
 .PHONY: release
 release: deps
 	cmake --preset release -B $(RELEASE)
-	cmake --build $(RELEASE) -j $(JOBS) --target filtmend demo-target man-page
+	cmake --build $(RELEASE) -j $(JOBS) --target filtmend demo-target docs
 
 # The native program on a demo folder, with a fresh QBASIC.EXE to patch
 # every time.
