@@ -56,10 +56,12 @@ int access_flags(OpenAccess access) {
 
 // Only a regular file opens: a folder, a FIFO or a device is refused as DOS
 // refuses a folder. Asked before the open, where a FIFO would wait for its
-// other end.
-bool refused_kind(int folder, const std::string& name) {
+// other end. errno: why the name cannot be looked at.
+bool looked_at(int folder, const std::string& name, bool& regular) {
     struct stat st;
-    return fstatat(folder, name.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode);
+    if (fstatat(folder, name.c_str(), &st, 0) != 0) return false;
+    regular = S_ISREG(st.st_mode);
+    return true;
 }
 
 // Takes both kinds of lock on the whole file, exclusive, for as long as the
@@ -79,17 +81,6 @@ bool lock_for_writing(int fd) {
         return false;
     }
     return true;  // a file system without locks is written unlocked
-}
-
-bool pread_fully(int fd, std::string& bytes, off_t at) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, at + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 bool pwrite_fully(int fd, const char* bytes, size_t count, off_t at) {
@@ -205,10 +196,20 @@ uint16_t HostDrive::open(const std::string& path, OpenAccess access, int& file) 
 
     OpenFile f;
     f.access = access;
-    std::optional<std::string> name = find(folder, p.name);
-    bool refused = name && refused_kind(folder, *name);
+    // The exact names first: found that way, no listing is read.
+    std::optional<std::string> name;
+    bool regular = true;
+    for (const std::string& exact : exact_names(p.name))
+        if (looked_at(folder, exact, regular) || errno != ENOENT) {
+            name = exact;
+            break;
+        }
+    if (!name) {
+        name = match_host_name(p.name, folder_names(folder));
+        if (name) looked_at(folder, *name, regular);
+    }
     errno = ENOENT;
-    if (name && !refused) {
+    if (name && regular) {
         // Not blocking, should a FIFO have taken the name since.
         f.fd = openat(folder, name->c_str(), access_flags(access) | open_flags | O_NONBLOCK);
         if (f.fd < 0 && errno == EROFS) {
@@ -219,13 +220,12 @@ uint16_t HostDrive::open(const std::string& path, OpenAccess access, int& file) 
     }
     e = errno;
     if (folder != root_) ::close(folder);
-    if (refused) return dos_access_denied;
+    if (!regular) return dos_access_denied;
     if (f.fd < 0) return fail(e, Transfer::reading);
 
-    struct stat st;
-    refused = fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-              (access != OpenAccess::read && !f.write_protected && read_only_for_root(f.fd));
-    if (refused || fcntl(f.fd, F_SETFL, fcntl(f.fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    // Of the status flags only O_NONBLOCK was set.
+    bool refused = access != OpenAccess::read && !f.write_protected && read_only_for_root(f.fd);
+    if (refused || fcntl(f.fd, F_SETFL, 0) != 0) {
         ::close(f.fd);
         return dos_access_denied;
     }
@@ -248,7 +248,9 @@ uint16_t HostDrive::create(const std::string& path, int& file) {
     std::string name = find(folder, p.name).value_or(dos_upper(p.name));
     OpenFile f;
     f.access = OpenAccess::read_write;
-    bool refused = refused_kind(folder, name);
+    bool regular = true;
+    looked_at(folder, name, regular);
+    bool refused = !regular;
     int existing = refused ? -1 : openat(folder, name.c_str(), O_RDONLY | open_flags);
     refused = refused || (existing >= 0 && read_only_for_root(existing));
     if (existing >= 0) ::close(existing);
@@ -291,8 +293,30 @@ uint16_t HostDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done
         }
         if (n == 0) break;
         done = uint16_t(done + n);
+        f->position += n;
     }
     return 0;
+}
+
+bool HostDrive::saved_bytes(const OpenFile& f, off_t at, uint16_t count, std::string& old) {
+    old.assign(count, '\0');
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = pread(f.fd, old.data() + got, count - got, at + off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        if (n == 0) {  // the end of the file
+            old.resize(got);
+            return true;
+        }
+        got += size_t(n);
+    }
+    if (got == count) return true;
+    // Not readable (a file open for writing only): the size tells how many
+    // of the file's bytes the write covers.
+    struct stat st;
+    if (fstat(f.fd, &st) == 0) old.resize(st.st_size > at ? size_t(std::min<off_t>(count, st.st_size - at)) : 0);
+    return false;
 }
 
 bool HostDrive::put_back(const OpenFile& f, off_t at, const std::string& old, uint16_t done) {
@@ -315,9 +339,7 @@ uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_
         extended_ = extended_lock_violation;
         return dos_access_denied;
     }
-    off_t at = lseek(f->fd, 0, SEEK_CUR);
-    struct stat st;
-    if (at < 0 || fstat(f->fd, &st) != 0) return fail(errno, Transfer::writing);
+    off_t at = f->position;
     if (count == 0) {
         // DOS: a write of no bytes cuts or extends the file at the pointer.
         if (ftruncate(f->fd, at) != 0) return fail(errno, Transfer::writing);
@@ -328,12 +350,8 @@ uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_
     // file-size limit would cut inside the file: a full disk, the file as
     // it was.
     std::string old;
-    bool saved = true;
-    if (at < st.st_size) {
-        if (beyond_size_limit(at + count)) return 0;
-        old.resize(size_t(std::min<off_t>(count, st.st_size - at)));
-        saved = pread_fully(f->fd, old, at);
-    }
+    bool saved = saved_bytes(*f, at, count, old);
+    if (!old.empty() && beyond_size_limit(at + count)) return 0;
     int e = 0;
     while (done < count) {
         ssize_t n = ::write(f->fd, data + done, count - done);
@@ -344,6 +362,7 @@ uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_
         }
         done = uint16_t(done + n);
     }
+    f->position += done;
     if (done == count) {
         if (!old.empty()) changed_ = f->name;
         return 0;
@@ -361,6 +380,7 @@ uint16_t HostDrive::seek(int file, uint32_t position) {
     OpenFile* f = file_at(file);
     if (!f) return dos_invalid_handle;
     if (lseek(f->fd, off_t(position), SEEK_SET) < 0) return fail(errno, Transfer::reading);
+    f->position = off_t(position);
     return 0;
 }
 

@@ -4,6 +4,8 @@
 // writing is locked against other processes until it is closed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +52,7 @@ private:
         OpenAccess access = OpenAccess::read;
         bool write_protected = false;  // on a read-only file system
         bool locked_out = false;       // another process holds a lock on it
+        off_t position = 0;            // the file pointer, as the descriptor has it
         std::string name;              // the host name
     };
 
@@ -63,6 +66,9 @@ private:
     bool read_only_for_root(int fd);
     OpenFile* file_at(int file);
     int add_file(OpenFile f);
+    // The bytes of the file from at that a write of count bytes covers.
+    // False when they are there but could not be read.
+    bool saved_bytes(const OpenFile& f, off_t at, uint16_t count, std::string& old);
     // Puts back the bytes a write cut short had overwritten.
     bool put_back(const OpenFile& f, off_t at, const std::string& old, uint16_t done);
 
