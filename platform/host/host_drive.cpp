@@ -392,6 +392,8 @@ uint16_t HostDrive::extended_error(uint16_t code) {
 
 std::vector<std::string> HostDrive::ambiguous_names(const std::string& dos_name) {
     std::string upper = dos_upper(dos_name);
+    struct stat st;
+    if (fstatat(root_, upper.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return {};  // no listing needed
     std::vector<std::string> names;
     for (const std::string& name : folder_names(root_)) {
         if (name == upper) return {};
