@@ -244,6 +244,7 @@ TEST(Terminal, AClosedStandardHandleOrLostOutputAtATerminalLeavesTheFileAlone) {
         {"<&-", "filtmend: standard input is closed; nothing was done", 2},
         {">&-", "filtmend: standard output is closed; nothing was done", 2},
         {"2>&-", "", 2},
+        {"0>/dev/null", "filtmend: standard input cannot be read; nothing was done", 2},  // as nohup leaves it
         {"> /dev/full", "filtmend: standard output: No space left on device; the run was stopped", 1},
     };
     for (const Case& c : cases) {
