@@ -245,8 +245,9 @@ TEST(FileSteps, AnOutputFailureSaysWhetherTheFileWasChanged) {
         fs::path out = f.temp.path() / "out.txt";
         native::Handles h;
         h.stdout_path = out;
-        native::Finished run = f.run({STRACE_PROGRAM, "-qq", "-o", "/dev/null", "-P", out.string(), "-e",
-                                      "trace=write", "-e",
+        // The leak checker of a sanitized build cannot work under ptrace.
+        native::Finished run = f.run({STRACE_PROGRAM, "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                      "-P", out.string(), "-e", "trace=write", "-e",
                                       "inject=write:error=ENOSPC:when=" + std::to_string(c.failing_write)},
                                      h);
         if (run.errors.find("PTRACE") != std::string::npos) GTEST_SKIP() << run.errors;
