@@ -5,24 +5,18 @@
 #include "platform/entry.h"
 #include "platform/virtual/machine.h"
 #include "tests/support/expected_usage.h"
+#include "tests/support/target_file.h"
 #include "version.h"
 
 using virt::Machine;
 
 namespace {
 
-std::vector<uint8_t> target() {
-    std::vector<uint8_t> b(194309, 0x41);
-    const char pattern[] = "*.TXT";
-    for (size_t i = 0; i < 5; ++i) b[187504 + i] = uint8_t(pattern[i]);
-    return b;
-}
-
 // A machine with QBASIC.EXE, a cursor on row 5, something on the screen
 // and, in the tests that run the dialogue, the keys of a declined answer.
 void set_up(Machine& m, const std::string& tail) {
     m.set_command_tail(tail);
-    m.disk.add_file("QBASIC.EXE", target());
+    m.disk.add_file("QBASIC.EXE", test::target_file());
     m.set_cursor(4, 0);
     m.memory[0xB8000] = 'X';
     m.memory[0xB8001] = 0x1E;
@@ -51,7 +45,7 @@ TEST(Usage, SlashQuestionMarkWritesTheTextAndTouchesNothingElse) {
         EXPECT_EQ(m.calls.front().ah, 0x30);
         EXPECT_EQ(m.calls.back().ah, 0x4C);
         EXPECT_TRUE(m.disk.paths_opened.empty());
-        EXPECT_EQ(m.disk.bytes("QBASIC.EXE"), target());
+        EXPECT_EQ(m.disk.bytes("QBASIC.EXE"), test::target_file());
         EXPECT_EQ(m.cell_stores, 0);
         EXPECT_EQ(m.mode_sets, 0);
         EXPECT_EQ(m.break_flag, 1);
@@ -93,7 +87,7 @@ TEST(Usage, AnyOtherTailIsIgnored) {
         EXPECT_EQ(run(m), 0);
         EXPECT_EQ(m.calls, plain.calls);
         for (int row = 1; row <= 25; ++row) EXPECT_EQ(m.row_text(row), plain.row_text(row)) << "row " << row;
-        EXPECT_EQ(m.disk.bytes("QBASIC.EXE"), target());
+        EXPECT_EQ(m.disk.bytes("QBASIC.EXE"), test::target_file());
     }
 }
 

@@ -9,7 +9,7 @@
 #include "tests/freedos/qemu_run.h"
 #include "tests/support/dist_archive.h"
 #include "tests/support/expected_usage.h"
-#include "tests/support/fill.h"
+#include "tests/support/target_file.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,7 @@ std::string unzip_onto(freedos::Run& run) {
     return version;
 }
 
-std::vector<uint8_t> target_file() { return test::target_file(); }
+using test::target_file;
 
 }  // namespace
 
@@ -68,10 +68,7 @@ TEST(DistArchive, PatchesQbasicInTheCurrentDirectory) {
     ASSERT_TRUE(r.screen) << r.log;
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.screen->row(1), "The patch was successful, QBASIC.EXE was changed.");
-    std::vector<uint8_t> patched = target_file();
-    const uint8_t replacement[5] = {'*', '.', '*', 0, 0};
-    for (size_t i = 0; i < 5; ++i) patched[187504 + i] = replacement[i];
-    EXPECT_EQ(run.file("QBASIC.EXE"), patched);
+    EXPECT_EQ(run.file("QBASIC.EXE"), test::patched_file());
 }
 
 TEST(DistArchive, ADeclinedAnswerLeavesQbasicAlone) {

@@ -52,7 +52,7 @@ struct PaneRun {
     bool row_becomes(int n, const std::string& text) {
         return pane->wait_until([&] { return pane->keys_taken() && row(n) == text; });
     }
-    bool patched() { return native::read_file(folder / "QBASIC.EXE") == native::target_bytes(std::string("*.*\0\0", 5)); }
+    bool patched() { return native::read_file(folder / "QBASIC.EXE") == native::target_bytes(test::replacement); }
     bool unchanged() { return native::read_file(folder / "QBASIC.EXE") == native::target_bytes(); }
 };
 
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
 TEST(Terminal, PastTheFileSizeLimitTheRecordsWriteIsReportedAsOnAFullDisk) {
     PaneRun::Options o;
     o.launcher = "prlimit --fsize=187512";
-    o.target = native::target_bytes().substr(0, 187509);
+    o.target = native::target_bytes().substr(0, test::pattern_at + 5);
     PaneRun run(o);
     ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
     run.pane->send_text("Y");
