@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/bios_data.h"
 #include "platform/entry.h"
 #include "platform/virtual/machine.h"
 #include "tests/fuzz/fuzz_setup.h"
@@ -169,7 +170,7 @@ std::string without_offsets(std::string s) {
 }
 
 std::string screen_text(const virt::Machine& m) {
-    const uint8_t* cells = m.memory.data() + uint32_t(m.text_segment()) * 16 + m.bda16(0x4E);
+    const uint8_t* cells = m.memory.data() + uint32_t(m.text_segment()) * 16 + m.bda16(bios_data::page_offset);
     std::string s(size_t(m.rows() * m.columns()), ' ');
     for (size_t i = 0; i < s.size(); ++i) s[i] = char(cells[2 * i]);
     return s;
