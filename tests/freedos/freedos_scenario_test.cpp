@@ -88,6 +88,7 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
         if (f.folder) run.add_folder(f.name);
         else run.add_file(f.name, f.bytes(), f.read_only);
     }
+    if (!s.arguments.empty()) run.program("A:\\FILTMEND " + s.arguments);
     run.keys(s.keys);
     // FreeDOS's console driver drops a 0000h key word that comes without
     // the BIOS break flag, so a Ctrl-Break for the key wait is pressed on
