@@ -8,7 +8,7 @@
 
 #include "tests/freedos/qemu_run.h"
 #include "tests/support/dist_archive.h"
-#include "tests/support/expected_usage.h"
+#include "tests/support/scenario.h"
 #include "tests/support/target_file.h"
 
 namespace fs = std::filesystem;
@@ -37,11 +37,14 @@ std::string unzip_onto(freedos::Run& run) {
 
 using test::target_file;
 
+// The usage text as the usage scenario has it.
+std::string usage_output() { return test::load_scenario(SCENARIO_DIR "/usage-redirected.scn").output.value(); }
+
 }  // namespace
 
 TEST(DistArchive, UsageGoesToStandardOutputAndNothingElseChanges) {
     freedos::Run run;
-    std::string version = unzip_onto(run);
+    unzip_onto(run);
     run.add_file("QBASIC.EXE", target_file());
     run.program("BIN\\FILTMEND /?");
     run.redirect_standard_output();
@@ -49,7 +52,7 @@ TEST(DistArchive, UsageGoesToStandardOutputAndNothingElseChanges) {
     ASSERT_TRUE(r.finished) << r.log;
     ASSERT_TRUE(r.screen && r.screen_before && r.state && r.state_before) << r.log;
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, test::expected_usage(version));
+    EXPECT_EQ(r.output, usage_output());
     EXPECT_EQ(r.screen->mode, r.screen_before->mode);
     EXPECT_EQ(r.screen->cells, r.screen_before->cells);
     for (int v = 0; v < 5; ++v) EXPECT_EQ(r.state->vectors[v], r.state_before->vectors[v]) << "vector " << v;
