@@ -9,6 +9,7 @@
 #include "runtime/program.h"
 #include "tests/support/fatal_report.h"
 #include "tests/support/run.h"
+#include "tests/support/target_file.h"
 
 using test::run_frame;
 using test::run_main;
@@ -251,7 +252,7 @@ std::string critical_report(const CriticalCase& c, int* releases, int* resets) {
     int code = run_frame(m, {[] { set_release_hook([] { ++*release_count; }); },
                              [] {
                                  set_call_site(0x008B);
-                                 dos_seek(5, 187504);
+                                 dos_seek(5, test::pattern_at);
                                  end_program(0);
                              }});
     EXPECT_EQ(code, 1);

@@ -9,8 +9,10 @@
 #include "console/input.h"
 #include "console/screen.h"
 #include "runtime/program.h"
+#include "tests/support/letters.h"
 #include "tests/support/run.h"
 
+using test::letters;
 using virt::Machine;
 
 namespace {
@@ -49,12 +51,6 @@ void script(Machine& m, std::vector<Keys> groups, std::function<void(Machine&)> 
         if (next == groups.size()) throw virt::KeyboardExhausted{};
         for (uint16_t w : groups[next++]) vm.key_buffer.push_back(w);
     };
-}
-
-std::string letters(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char('a' + i % 26);
-    return s;
 }
 
 struct Asked {

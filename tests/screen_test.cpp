@@ -6,8 +6,10 @@
 #include "console/display.h"
 #include "console/screen.h"
 #include "runtime/program.h"
+#include "tests/support/letters.h"
 #include "tests/support/run.h"
 
+using test::letters;
 using test::run_main;
 using virt::Adapter;
 using virt::Machine;
@@ -15,11 +17,6 @@ using virt::Machine;
 namespace {
 
 std::string repeat(char c, int n) { return std::string(size_t(n), c); }
-std::string letters(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char('A' + i % 26);
-    return s;
-}
 TextView text(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), uint16_t(s.size())}; }
 
 // Fills every cell so a test can see what was cleared.

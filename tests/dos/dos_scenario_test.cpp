@@ -53,6 +53,7 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
     if (s.display && !run.display(s.display->adapter, s.display->mode, s.display->rows))
         GTEST_SKIP() << "DOSBox has no such display";
     run.dos_version(s.dos_major, s.dos_minor);
+    if (!s.arguments.empty()) run.program("FILTMEND " + s.arguments);
     run.keys(s.keys);
     run.keys_later(s.keys_later);
     if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);

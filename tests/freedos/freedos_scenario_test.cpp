@@ -11,6 +11,7 @@
 #include "tests/freedos/qemu_run.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
+#include "tests/support/target_file.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
         if (f.folder) run.add_folder(f.name);
         else run.add_file(f.name, f.bytes(), f.read_only);
     }
+    if (!s.arguments.empty()) run.program("A:\\FILTMEND " + s.arguments);
     run.keys(s.keys);
     // FreeDOS's console driver drops a 0000h key word that comes without
     // the BIOS break flag, so a Ctrl-Break for the key wait is pressed on
@@ -96,7 +98,7 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     if (s.stdin_bytes) run.standard_input(*s.stdin_bytes);
     if (s.stdout_redirected) run.redirect_standard_output();
     if (std::find(s.faults.begin(), s.faults.end(), "record-sector-fails") != s.faults.end())
-        run.fail_writes_at("QBASIC.EXE", 187504);
+        run.fail_writes_at("QBASIC.EXE", test::pattern_at);
     if (s.stdin_device) run.standard_input_device(*s.stdin_device);
     if (s.stdout_device) run.standard_output_device(*s.stdout_device);
     for (const test::Step& step : s.steps) {

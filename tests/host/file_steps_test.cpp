@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string patched = std::string("*.*\0\0", 5);
+const std::string& patched = test::replacement;
 const std::string dialogue =
     "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.\n"
     "If you have, press Y and enter to continue, any other key to abort.\n"
@@ -60,12 +60,14 @@ TEST(FileSteps, UnderAFileSizeLimitTheRecordIsWrittenWholeOrNotAtAll) {
     struct Case {
         size_t size, limit;
         bool fits;
-    } cases[] = {
-        {194309, 187507, false},  // would leave *.*XT
-        {194309, 187508, false},  // would leave *.*\0T
-        {194309, 187504, false},
-        {187509, 187510, false},  // would write the pattern and grow the file by one byte
-        {187509, 187520, true},
+    };
+    const size_t whole = test::target_size, at = test::pattern_at;
+    const Case cases[] = {
+        {whole, at + 3, false},  // would leave *.*XT
+        {whole, at + 4, false},  // would leave *.*\0T
+        {whole, at, false},
+        {at + 5, at + 6, false},  // would write the pattern and grow the file by one byte
+        {at + 5, at + 16, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
@@ -75,8 +77,8 @@ TEST(FileSteps, UnderAFileSizeLimitTheRecordIsWrittenWholeOrNotAtAll) {
         if (c.fits) {
             EXPECT_EQ(run.exit_code, 0) << run.output;
             std::string expected = bytes;
-            expected.replace(187504, 5, patched);
-            expected.resize(187520, '\0');
+            expected.replace(at, 5, patched);
+            expected.resize(at + 16, '\0');
             EXPECT_EQ(f.target(), expected);
             continue;
         }
@@ -166,7 +168,7 @@ TEST(FileSteps, TwoSpellingsOfTheNameWithoutTheUpperCaseOneAreRefusedAtTheStart)
             EXPECT_EQ(run.output, "");
         }
         for (const std::string& n : c.names)
-            EXPECT_EQ(f.target(n), native::target_bytes(n == c.patched_name ? patched : "*.TXT")) << n;
+            EXPECT_EQ(f.target(n), native::target_bytes(n == c.patched_name ? patched : test::pattern)) << n;
     }
 }
 
@@ -253,7 +255,7 @@ TEST(FileSteps, AnOutputFailureSaysWhetherTheFileWasChanged) {
         if (run.errors.find("PTRACE") != std::string::npos) GTEST_SKIP() << run.errors;
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.errors, c.errors);
-        EXPECT_EQ(f.target(), native::target_bytes(c.changed ? patched : "*.TXT"));
+        EXPECT_EQ(f.target(), native::target_bytes(c.changed ? patched : test::pattern));
         EXPECT_EQ(native::read_file(out), c.changed ? dialogue : dialogue.substr(0, dialogue.size() - 2));
     }
 }

@@ -59,7 +59,7 @@ TEST(Package, HoldsAWorkingProgramItsManPageAndItsDependencies) {
     native::Finished run = native::run_detached({program.string()}, c, answer);
     close(answer);
     EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(native::read_file(c / "QBASIC.EXE"), native::target_bytes(std::string("*.*\0\0", 5)));
+    EXPECT_EQ(native::read_file(c / "QBASIC.EXE"), native::target_bytes(test::replacement));
 
     fs::path page = root / "usr/share/man/man1/filtmend.1.gz";
     ASSERT_TRUE(fs::exists(page)) << "usr/share/man/man1/filtmend.1.gz is not in the package";

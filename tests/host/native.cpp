@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/support/fill.h"
+#include "tests/support/target_file.h"
 
 namespace native {
 
@@ -113,10 +113,9 @@ std::optional<std::string> read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string target_bytes(const std::string& at_187504) {
-    std::string bytes = test::filled_string(194309);
-    bytes.replace(187504, at_187504.size(), at_187504);
-    return bytes;
+std::string target_bytes(const std::string& at_pattern) {
+    std::vector<uint8_t> bytes = test::target_file(at_pattern);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 Finished run_detached(const std::vector<std::string>& argv, const fs::path& folder, const Handles& h) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/target_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace native {
@@ -22,8 +23,9 @@ using TempFolder = test::TempFolder;
 
 void write_file(const fs::path& path, const std::string& bytes);
 std::optional<std::string> read_file(const fs::path& path);
-// The standard fill of the scenarios with "*.TXT" at byte 187,504.
-std::string target_bytes(const std::string& at_187504 = "*.TXT");
+// The target file of the tests (tests/support/target_file.h), with
+// at_pattern where the patch looks.
+std::string target_bytes(const std::string& at_pattern = test::pattern);
 
 struct Finished {
     int exit_code = -1;  // -1: killed by a signal

@@ -59,7 +59,7 @@ TEST(Redirected, AnswersFromStandardInputWithTheHostsLineEnds) {
         native::Finished f = r.run(c.input);
         EXPECT_EQ(f.output, c.output);
         EXPECT_EQ(f.exit_code, c.exit_code);
-        EXPECT_EQ(r.target(), native::target_bytes(c.patched ? std::string("*.*\0\0", 5) : "*.TXT"));
+        EXPECT_EQ(r.target(), native::target_bytes(c.patched ? test::replacement : test::pattern));
     }
 }
 
@@ -93,7 +93,7 @@ TEST(Redirected, NothingAfterTheAnswerIsTakenFromStandardInput) {
     off_t left_at = -1;
     r.run("Y\nthe rest\n", &left_at);
     EXPECT_EQ(left_at, 2);  // Y and the LF that ended it
-    EXPECT_EQ(r.target(), native::target_bytes(std::string("*.*\0\0", 5)));
+    EXPECT_EQ(r.target(), native::target_bytes(test::replacement));
 }
 
 TEST(Redirected, TheNullDeviceCountsAsAnotherDevice) {
@@ -103,7 +103,7 @@ TEST(Redirected, TheNullDeviceCountsAsAnotherDevice) {
     native::Finished to_null = native::run_detached({FILTMEND_PROGRAM}, r.folder, fd, fs::path("/dev/null"));
     close(fd);
     EXPECT_EQ(to_null.exit_code, 0);
-    EXPECT_EQ(r.target(), native::target_bytes(std::string("*.*\0\0", 5)));
+    EXPECT_EQ(r.target(), native::target_bytes(test::replacement));
 
     // Reading the null device gives nothing: the end of input at once.
     Redirected again;

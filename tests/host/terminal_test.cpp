@@ -52,7 +52,7 @@ struct PaneRun {
     bool row_becomes(int n, const std::string& text) {
         return pane->wait_until([&] { return pane->keys_taken() && row(n) == text; });
     }
-    bool patched() { return native::read_file(folder / "QBASIC.EXE") == native::target_bytes(std::string("*.*\0\0", 5)); }
+    bool patched() { return native::read_file(folder / "QBASIC.EXE") == native::target_bytes(test::replacement); }
     bool unchanged() { return native::read_file(folder / "QBASIC.EXE") == native::target_bytes(); }
 };
 
@@ -193,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
 // on a full disk, the file as it was; the limit's signal kills nothing.
 TEST(Terminal, PastTheFileSizeLimitTheRecordsWriteIsReportedAsOnAFullDisk) {
     PaneRun::Options o;
-    o.launcher = "prlimit --fsize=187512";
-    o.target = native::target_bytes().substr(0, 187509);
+    o.launcher = "prlimit --fsize=" + std::to_string(test::pattern_at + 8);
+    o.target = native::target_bytes().substr(0, test::pattern_at + 5);
     PaneRun run(o);
     ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
     run.pane->send_text("Y");
@@ -209,7 +209,7 @@ TEST(Terminal, PastTheFileSizeLimitTheRecordsWriteIsReportedAsOnAFullDisk) {
     EXPECT_EQ(run.pane->exit_code(), 1);
     EXPECT_TRUE(run.pane->modes_restored());
     EXPECT_TRUE(at_start_of_empty_line(run)) << run.pane->screen_text();
-    EXPECT_EQ(native::read_file(run.folder / "QBASIC.EXE"), native::target_bytes().substr(0, 187509));
+    EXPECT_EQ(native::read_file(run.folder / "QBASIC.EXE"), o.target);
 }
 
 TEST(Terminal, HelpAndAUsageErrorAreWrittenWithoutTakingTheTerminal) {

@@ -9,10 +9,20 @@
 #include <stdexcept>
 
 #include "tests/support/fill.h"
+#include "version.h"
 
 namespace test {
 
 namespace {
+
+// "{version}" in what a run shows stands for the version that the build
+// gives the program.
+std::string with_version(std::string text) {
+    const std::string mark = "{version}";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+        text.replace(at, mark.size(), filtmend_version);
+    return text;
+}
 
 std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
@@ -151,7 +161,7 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
         if (in_screen && !line.empty() && line[0] == '|') {
             std::string row = line.substr(1);
             while (!row.empty() && row.back() == ' ') row.pop_back();
-            s.screen->push_back(row);
+            s.screen->push_back(with_version(row));
             continue;
         }
         in_screen = false;
@@ -164,6 +174,7 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
         try {
             if (key == "title") s.title = value;
             else if (key == "runners") s.runners = w;
+            else if (key == "arguments") s.arguments = value;
             else if (key == "dos") {
                 size_t dot = value.find('.');
                 s.dos_major = uint8_t(std::stoi(value.substr(0, dot)));
@@ -222,7 +233,7 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             } else if (key == "cursor") s.cursor = {std::stoi(w.at(0)), std::stoi(w.at(1))};
             else if (key == "output") {
                 if (!s.output) s.output.emplace();
-                *s.output += unescape(value);
+                *s.output += with_version(unescape(value));
             } else if (key == "expect-file") {
                 ExpectedFile e;
                 e.name = w.at(0);

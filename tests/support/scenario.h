@@ -48,6 +48,7 @@ struct Scenario {
     std::string title;
     std::vector<std::string> runners = {"model", "dos", "host"};
     uint8_t dos_major = 6, dos_minor = 22;
+    std::string arguments;  // the command line after the program's name
     std::vector<ScenarioFile> files;
     std::vector<uint16_t> keys, keys_later;  // BIOS key words
     std::optional<std::string> stdin_bytes;

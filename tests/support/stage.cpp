@@ -65,6 +65,9 @@ virt::Adapter adapter(const std::string& name) {
 }  // namespace
 
 void stage(virt::Machine& m, const Scenario& s) {
+    // The command tail as COMMAND.COM passes it: from the blank after the
+    // program's name.
+    if (!s.arguments.empty()) m.set_command_tail(" " + s.arguments);
     if (s.display) m.set_display(adapter(s.display->adapter), s.display->mode, s.display->rows);
     m.dos_major = s.dos_major;
     m.dos_minor = s.dos_minor;
