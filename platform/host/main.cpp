@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/entry.h"
+#include "platform/pc.h"
 #include "platform/host/command_line.h"
 #include "platform/host/host_drive.h"
 #include "platform/host/keyboard.h"
@@ -141,14 +142,23 @@ int main(int argc, char** argv) {
         host::write_all(display, mirror->update(screen_image(m)));
         host::set_farewell(display, mirror->give_back());
     };
+    // The whole screen again, at the terminal's size now.
+    auto redraw_all = [&] {
+        int rows = caps.rows, columns = caps.columns;
+        host::terminal_size(display, rows, columns);
+        mirror->resize(rows, columns);
+    };
     // Before any answer is taken, what was written must have gone out: a
-    // program that cannot show its warning must not act.
+    // program that cannot show its warning must not act. The screen goes
+    // first: the reader of a redirected output may write to the same
+    // terminal, after the screen's clear and before the echo.
     auto send_output = [&] {
+        draw();
         if (!output.flush()) throw virt::Terminated{1, false};
     };
 
     host::ignore_write_signals();
-    if (display >= 0 || keyboard) host::install_signal_handlers(keyboard);
+    host::install_signal_handlers(keyboard);
     if (display >= 0) host::set_farewell(display, caps.attributes_off + caps.cursor_visible);
 
     std::optional<host::HostKeyboard> kb;
@@ -156,10 +166,7 @@ int main(int argc, char** argv) {
         host::enter_raw_mode(0);
         kb.emplace(0, std::move(keys));
         kb->before_wait = draw;
-        kb->on_resize = [&] {
-            int rows, columns;
-            if (host::terminal_size(display, rows, columns)) mirror->resize(rows, columns);
-        };
+        kb->on_resize = redraw_all;
     }
     m.poll_keys = [&](virt::Machine& machine, bool wait) {
         send_output();
@@ -171,8 +178,16 @@ int main(int argc, char** argv) {
     if (in == HandleKind::file) {
         input.emplace(0);
         input->before_read = [&] {
+            host::listen_for_break();
             send_output();
-            draw();
+        };
+        // A Ctrl-C (SIGINT) while the answer is read from a pipe or file is
+        // the Break; the terminal's own echo of it ("^C") is drawn over.
+        input->interrupt_fd = host::signal_events_fd();
+        input->on_interrupt = [&] {
+            host::SignalEvents e = host::take_signal_events();
+            if (mirror && (e.resized || e.ctrl_break)) redraw_all();
+            if (e.ctrl_break && pc::break_wanted()) pc::take_break();
         };
         m.stdin_source = [&](uint8_t& b) { return input->next(b); };
     }
