@@ -135,7 +135,10 @@ int main(int argc, char** argv) {
     m.drive = &drive;
 
     std::optional<host::Mirror> mirror;
-    if (display >= 0) mirror.emplace(caps);
+    // With standard output redirected, its reader may write to the same
+    // terminal (filtmend | tee log): the screen then moves the cursor from
+    // where that leaves it.
+    if (display >= 0) mirror.emplace(caps, out != HandleKind::console);
     host::OutputFile output(1);
     auto draw = [&] {
         if (!mirror) return;

@@ -18,7 +18,27 @@ constexpr int style_block = 1;
 
 }  // namespace
 
-Mirror::Mirror(TerminalCaps caps) : caps_(std::move(caps)) {}
+Mirror::Mirror(TerminalCaps caps, bool relative)
+    : caps_(std::move(caps)), relative_(relative && caps_.cursor_up && caps_.cursor_left && caps_.cursor_right) {}
+
+std::string Mirror::move_cursor(int from_row, int from_col, int row, int col) const {
+    if (!relative_ || from_row < 0) return caps_.move(row, col);
+    std::string out;
+    if (row > from_row) {
+        // Line feeds, which scroll at the bottom as the other writer's do.
+        out += "\r" + std::string(size_t(row - from_row), '\n');
+        from_col = 0;
+    } else if (row < from_row) {
+        out += caps_.cursor_up(from_row - row);
+    }
+    if (from_col < 0) {
+        out += "\r";
+        from_col = 0;
+    }
+    if (col > from_col) out += caps_.cursor_right(col - from_col);
+    else if (col < from_col) out += caps_.cursor_left(from_col - col);
+    return out;
+}
 
 void Mirror::resize(int rows, int columns) {
     caps_.rows = rows;
@@ -42,15 +62,19 @@ void Mirror::put_attribute(uint8_t a, std::string& out) {
 
 void Mirror::put_cell(int row, int col, uint16_t cell, std::string& out) {
     if (row_ != row || col_ != col) {
-        out += caps_.move(row, col);
+        out += move_cursor(row_, col_, row, col);
         row_ = row;
         col_ = col;
     }
     put_attribute(uint8_t(cell >> 8), out);
     out += cp437_glyph(uint8_t(cell));
     shadow_[size_t(row * shadow_columns_ + col)] = cell;
-    // After the last column the terminal's cursor position is its own affair.
-    if (++col_ >= caps_.columns) row_ = col_ = -1;
+    // After the last column the terminal's cursor position is its own
+    // affair; a relative move takes it as still on that row.
+    if (++col_ >= caps_.columns) {
+        col_ = -1;
+        if (!relative_) row_ = -1;
+    }
 }
 
 std::string Mirror::update(const ScreenImage& s) {
@@ -77,7 +101,7 @@ std::string Mirror::update(const ScreenImage& s) {
             if (caps_.last_cell_scrolls && row == caps_.rows - 1 && col == caps_.columns - 1) continue;
             // A short run of unchanged cells on the same row is sent again
             // rather than moved over.
-            if (row_ == row && col_ < col && col - col_ <= longest_rewrite) {
+            if (row_ == row && col_ >= 0 && col_ < col && col - col_ <= longest_rewrite) {
                 for (int c = col_; c < col; ++c) put_cell(row, c, shadow_[size_t(row * s.columns + c)], cells);
             }
             put_cell(row, col, cell, cells);
@@ -92,7 +116,7 @@ std::string Mirror::update(const ScreenImage& s) {
     out += cells;
     int row = std::min(s.cursor_row, caps_.rows - 1), col = std::min(s.cursor_col, caps_.columns - 1);
     if (row_ != row || col_ != col) {
-        out += caps_.move(row, col);
+        out += move_cursor(row_, col_, row, col);
         row_ = row;
         col_ = col;
     }
@@ -128,7 +152,7 @@ std::string Mirror::to_fresh_line() const {
     int last = row;
     for (int r = row + 1; r < std::min(shadow_rows_, caps_.rows); ++r)
         if (!blank_from(r, 0)) last = r;
-    return caps_.move(last, 0) + "\r\n";
+    return move_cursor(row, cursor_col_, last, 0) + "\r\n";
 }
 
 std::string Mirror::give_back() const {

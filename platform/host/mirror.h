@@ -18,6 +18,8 @@ struct TerminalCaps {
     std::string cursor_style_reset;
     std::string attributes_off, bold, blink;
     std::function<std::string(int colour)> foreground, background;  // ANSI 0-7; may be empty
+    // By n cells (n >= 1) from where the cursor stands; may be empty.
+    std::function<std::string(int n)> cursor_up, cursor_left, cursor_right;
     bool last_cell_scrolls = false;  // a glyph in the bottom-right cell scrolls the terminal
     int rows = 25, columns = 80;
 };
@@ -33,7 +35,12 @@ struct ScreenImage {
 
 class Mirror {
 public:
-    explicit Mirror(TerminalCaps caps);
+    // relative: another writer shares the terminal's cursor (the reader of
+    // a redirected standard output that writes to the same terminal), so
+    // the cursor is moved only from where it stands, never to a place on
+    // the terminal; the first clear is the one point where both agree.
+    // Absolute moves are used where the terminal has no relative ones.
+    explicit Mirror(TerminalCaps caps, bool relative = false);
 
     // What to send so that the terminal shows the screen; the first update
     // clears the terminal.
@@ -51,8 +58,12 @@ private:
     void put_cell(int row, int col, uint16_t cell, std::string& out);
     bool blank_from(int row, int col) const;  // as the terminal shows it
     std::string to_fresh_line() const;
+    // The cursor from where the terminal has it (a column of -1: not known)
+    // to row and col.
+    std::string move_cursor(int from_row, int from_col, int row, int col) const;
 
     TerminalCaps caps_;
+    bool relative_;
     bool drawn_ = false;
     std::vector<uint16_t> shadow_;
     int shadow_rows_ = 0, shadow_columns_ = 0;

@@ -22,6 +22,9 @@ TerminalCaps token_caps(int rows = 25, int columns = 80) {
     c.blink = "<blink>";
     c.foreground = [](int n) { return "<fg" + std::to_string(n) + ">"; };
     c.background = [](int n) { return "<bg" + std::to_string(n) + ">"; };
+    c.cursor_up = [](int n) { return "<up" + std::to_string(n) + ">"; };
+    c.cursor_left = [](int n) { return "<left" + std::to_string(n) + ">"; };
+    c.cursor_right = [](int n) { return "<right" + std::to_string(n) + ">"; };
     c.rows = rows;
     c.columns = columns;
     return c;
@@ -216,4 +219,42 @@ TEST(Mirror, TheBottomRightCellIsLeftAloneWhereItWouldScroll) {
     std::string out = mirror.update(s);
     EXPECT_NE(out.find("<24,78>9"), std::string::npos);
     EXPECT_EQ(out.find("A"), std::string::npos);
+}
+
+// With another writer on the terminal (the reader of redirected output),
+// the cursor only ever moves from where it stands: the echo lands where
+// that writer left the cursor, and a new row of the screen is a new line.
+TEST(Mirror, RelativeMovesStartFromWhereTheCursorStands) {
+    Mirror mirror(token_caps(), true);
+    ScreenImage s = blank_screen();
+    s.cursor_visible = true;
+    EXPECT_EQ(mirror.update(s), "<off><clear><show>");
+    put_text(s, 0, 0, "Yx");
+    s.cursor_col = 2;
+    EXPECT_EQ(mirror.update(s), "<hide>Yx<show>");
+    put_text(s, 0, 1, " ");
+    s.cursor_col = 1;
+    EXPECT_EQ(mirror.update(s), "<hide><left1> <left1><show>");
+    put_text(s, 0, 7, "z");
+    EXPECT_EQ(mirror.update(s), "<hide><right6>z<left7><show>");
+    s.cursor_row = 2;
+    s.cursor_col = 3;
+    EXPECT_EQ(mirror.update(s), "\r\n\n<right3>");
+    s.cursor_row = 1;
+    EXPECT_EQ(mirror.update(s), "<up1>");
+    // A row filled to its end: the column after it is not known, the row is.
+    put_text(s, 1, 0, std::string(80, '-'));
+    s.cursor_col = 4;
+    EXPECT_EQ(mirror.update(s), "<hide><left3>" + std::string(80, '-') + "\r<right4><show>");
+    EXPECT_EQ(mirror.give_back(), "<off><left4>\r\n<show>");
+}
+
+TEST(Mirror, WithoutRelativeMovesTheTerminalsPlacesAreUsed) {
+    TerminalCaps caps = token_caps();
+    caps.cursor_left = nullptr;
+    Mirror mirror(caps, true);
+    ScreenImage s = blank_screen();
+    mirror.update(s);
+    s.cursor_row = 3;
+    EXPECT_EQ(mirror.update(s), "<3,0>");
 }

@@ -464,3 +464,30 @@ TEST(Terminal, AnInterruptWhileTheAnswerIsReadFromAPipeIsABreak) {
         EXPECT_TRUE(run.unchanged());
     }
 }
+
+// Standard output through a pipe whose reader writes to the same terminal:
+// its lines come out as lines (the terminal's output processing is left
+// on), and the echo of the answer follows the question where that reader
+// left the cursor.
+TEST(Terminal, OutputPipedToAReaderOnTheSameTerminalIsShownAsLinesWithTheEchoAfterTheQuestion) {
+    PaneRun::Options o;
+    o.redirections = "| cat";
+    PaneRun run(o);
+    ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+    EXPECT_EQ(run.row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.");
+    EXPECT_EQ(run.row(2), "If you have, press Y and enter to continue, any other key to abort.");
+    run.pane->send_text("Yx");
+    run.pane->send_key("BSpace");
+    ASSERT_TRUE(run.row_becomes(3, prompt + " Y")) << run.pane->screen_text();
+    EXPECT_EQ(run.pane->cursor_col(), 27);
+    run.pane->send_key("Enter");
+    ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+    EXPECT_EQ(run.row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.") << run.pane->screen_text();
+    EXPECT_EQ(run.row(2), "If you have, press Y and enter to continue, any other key to abort.");
+    EXPECT_EQ(run.row(3), prompt + " Y");
+    EXPECT_EQ(run.row(4), "The patch was successful, QBASIC.EXE was changed.");
+    EXPECT_TRUE(at_start_of_empty_line(run)) << run.pane->screen_text();
+    EXPECT_EQ(run.pane->cursor_row(), 5);
+    EXPECT_TRUE(run.pane->modes_restored());
+    EXPECT_TRUE(run.patched());
+}
