@@ -174,10 +174,7 @@ int main(int argc, char** argv) {
     }
     // What the run has shown so far must be out before the file steps: a
     // failed write then leaves the file alone.
-    drive.before_open = [&] {
-        send_output();
-        draw();
-    };
+    drive.before_open = send_output;
     m.poll_keys = [&](virt::Machine& machine, bool wait) {
         send_output();
         if (kb) kb->poll(machine, wait);
