@@ -152,12 +152,17 @@ int main(int argc, char** argv) {
         host::terminal_size(display, rows, columns);
         mirror->resize(rows, columns);
     };
+    // The screen before redirected output goes out: its reader may write to
+    // the same terminal, after the screen's clear, and where the echo was.
+    auto draw_before_output = [&] {
+        if (!mirror || !output.pending()) return draw();
+        host::write_all(display, mirror->hand_over(host::screen_image(m)));
+        host::set_farewell(display, mirror->give_back());
+    };
     // Before any answer is taken, what was written must have gone out: a
-    // program that cannot show its warning must not act. The screen goes
-    // first: the reader of a redirected output may write to the same
-    // terminal, after the screen's clear and before the echo.
+    // program that cannot show its warning must not act.
     auto send_output = [&] {
-        draw();
+        draw_before_output();
         if (!output.flush()) throw virt::Terminated{1, false};
     };
 
@@ -204,7 +209,7 @@ int main(int argc, char** argv) {
         };
 
     auto finish = [&](int code, std::string failure) {
-        draw();
+        draw_before_output();
         output.finish();
         host::give_terminal_back();
         std::string changed = drive.changed_file();

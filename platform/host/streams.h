@@ -56,6 +56,7 @@ public:
     bool flush();
     bool finish();
     int error() const { return error_; }  // errno of the failed write, else 0
+    bool pending() const { return !error_ && !buffer_.empty(); }  // bytes that flush would write
 
 private:
     int fd_;

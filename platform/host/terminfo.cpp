@@ -11,6 +11,7 @@
 #undef tab
 #undef cursor_visible
 #undef cursor_up
+#undef cursor_down
 #undef cursor_left
 #undef cursor_right
 
@@ -136,6 +137,7 @@ bool read_terminal_description(int fd, TerminalCaps& caps, KeyDecoder& keys, std
         caps.background = [setab](int c) { return with_parameters(setab, c); };
     }
     caps.cursor_up = relative_move("cuu", "cuu1");
+    caps.cursor_down = relative_move("cud", "cud1");
     caps.cursor_left = relative_move("cub", "cub1");
     caps.cursor_right = relative_move("cuf", "cuf1");
     caps.last_cell_scrolls = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;

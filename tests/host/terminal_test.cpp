@@ -468,27 +468,41 @@ TEST(Terminal, AnInterruptWhileTheAnswerIsReadFromAPipeIsABreak) {
 
 // Standard output through a pipe whose reader writes to the same terminal:
 // its lines come out as lines (the terminal's output processing is left
-// on), and the echo of the answer follows the question where that reader
-// left the cursor.
+// on), the echo of the answer follows the question where that reader left
+// the cursor, and gives way to what the pipe brings next.
 TEST(Terminal, OutputPipedToAReaderOnTheSameTerminalIsShownAsLinesWithTheEchoAfterTheQuestion) {
-    PaneRun::Options o;
-    o.redirections = "| cat";
-    PaneRun run(o);
-    ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
-    EXPECT_EQ(run.row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.");
-    EXPECT_EQ(run.row(2), "If you have, press Y and enter to continue, any other key to abort.");
-    run.pane->send_text("Yx");
-    run.pane->send_key("BSpace");
-    ASSERT_TRUE(run.row_becomes(3, prompt + " Y")) << run.pane->screen_text();
-    EXPECT_EQ(run.pane->cursor_col(), 27);
-    run.pane->send_key("Enter");
-    ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
-    EXPECT_EQ(run.row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.") << run.pane->screen_text();
-    EXPECT_EQ(run.row(2), "If you have, press Y and enter to continue, any other key to abort.");
-    EXPECT_EQ(run.row(3), prompt + " Y");
-    EXPECT_EQ(run.row(4), "The patch was successful, QBASIC.EXE was changed.");
-    EXPECT_TRUE(at_start_of_empty_line(run)) << run.pane->screen_text();
-    EXPECT_EQ(run.pane->cursor_row(), 5);
-    EXPECT_TRUE(run.pane->modes_restored());
-    EXPECT_TRUE(run.patched());
+    struct Case {
+        std::string typed, last_key, row3, row4;
+        int cursor_row, cursor_col;
+        bool patched;
+    } cases[] = {
+        {"Yx", "Enter", prompt + " Y", "The patch was successful, QBASIC.EXE was changed.", 5, 1, true},
+        {"Nx", "Enter", prompt + " N", "", 4, 1, false},
+        {"abx", "C-c", prompt + " *Break*", "", 3, 33, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " " + c.last_key);
+        PaneRun::Options o;
+        o.redirections = "| cat";
+        PaneRun run(o);
+        ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+        EXPECT_EQ(run.row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.");
+        EXPECT_EQ(run.row(2), "If you have, press Y and enter to continue, any other key to abort.");
+        run.pane->send_text(c.typed);
+        run.pane->send_key("BSpace");
+        std::string echo = c.typed.substr(0, c.typed.size() - 1);
+        ASSERT_TRUE(run.row_becomes(3, prompt + " " + echo)) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->cursor_col(), 26 + int(echo.size()));
+        run.pane->send_key(c.last_key);
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.") << run.pane->screen_text();
+        EXPECT_EQ(run.row(2), "If you have, press Y and enter to continue, any other key to abort.");
+        EXPECT_EQ(run.row(3), c.row3);
+        EXPECT_EQ(run.row(4), c.row4);
+        EXPECT_EQ(run.row(5), "");
+        EXPECT_EQ(run.pane->cursor_row(), c.cursor_row);
+        EXPECT_EQ(run.pane->cursor_col(), c.cursor_col);
+        EXPECT_TRUE(run.pane->modes_restored());
+        EXPECT_EQ(run.patched(), c.patched);
+    }
 }
