@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/entry.h"
+#include "platform/pc.h"
 #include "platform/host/host_drive.h"
 #include "platform/host/keyboard.h"
 #include "platform/host/streams.h"
@@ -135,21 +136,38 @@ int main(int argc, char** argv) {
     }
 
     std::optional<host::Mirror> mirror;
-    if (display >= 0) mirror.emplace(caps);
+    // With standard output redirected, its reader may write to the same
+    // terminal (filtmend | tee log): the screen then moves the cursor from
+    // where that leaves it.
+    if (display >= 0) mirror.emplace(caps, out != HandleKind::console);
     host::OutputFile output(1);
     auto draw = [&] {
         if (!mirror) return;
         host::write_all(display, mirror->update(host::screen_image(m)));
         host::set_farewell(display, mirror->give_back());
     };
+    // The whole screen again, at the terminal's size now.
+    auto redraw_all = [&] {
+        int rows = caps.rows, columns = caps.columns;
+        host::terminal_size(display, rows, columns);
+        mirror->resize(rows, columns);
+    };
+    // The screen before redirected output goes out: its reader may write to
+    // the same terminal, after the screen's clear, and where the echo was.
+    auto draw_before_output = [&] {
+        if (!mirror || !output.pending()) return draw();
+        host::write_all(display, mirror->hand_over(host::screen_image(m)));
+        host::set_farewell(display, mirror->give_back());
+    };
     // Before any answer is taken, what was written must have gone out: a
     // program that cannot show its warning must not act.
     auto send_output = [&] {
+        draw_before_output();
         if (!output.flush()) throw virt::Terminated{1, false};
     };
 
     host::ignore_write_signals();
-    if (display >= 0 || keyboard) host::install_signal_handlers(keyboard);
+    host::install_signal_handlers(keyboard);
     if (display >= 0) host::set_farewell(display, caps.attributes_off + caps.cursor_visible);
 
     std::optional<host::HostKeyboard> kb;
@@ -157,17 +175,11 @@ int main(int argc, char** argv) {
         host::enter_raw_mode(0);
         kb.emplace(0, std::move(keys));
         kb->before_wait = draw;
-        kb->on_resize = [&] {
-            int rows, columns;
-            if (host::terminal_size(display, rows, columns)) mirror->resize(rows, columns);
-        };
+        kb->on_resize = redraw_all;
     }
     // What the run has shown so far must be out before the file steps: a
     // failed write then leaves the file alone.
-    drive.before_open = [&] {
-        send_output();
-        draw();
-    };
+    drive.before_open = send_output;
     m.poll_keys = [&](virt::Machine& machine, bool wait) {
         send_output();
         if (kb) kb->poll(machine, wait);
@@ -178,8 +190,16 @@ int main(int argc, char** argv) {
     if (in == HandleKind::file) {
         input.emplace(0);
         input->before_read = [&] {
+            host::listen_for_break();
             send_output();
-            draw();
+        };
+        // A Ctrl-C (SIGINT) while the answer is read from a pipe or file is
+        // the Break; the terminal's own echo of it ("^C") is drawn over.
+        input->interrupt_fd = host::signal_events_fd();
+        input->on_interrupt = [&] {
+            host::SignalEvents e = host::take_signal_events();
+            if (mirror && (e.resized || e.ctrl_break)) redraw_all();
+            if (e.ctrl_break && pc::break_wanted()) pc::take_break();
         };
         m.stdin_source = [&](uint8_t& b) { return input->next(b); };
     }
@@ -189,7 +209,7 @@ int main(int argc, char** argv) {
         };
 
     auto finish = [&](int code, std::string failure) {
-        draw();
+        draw_before_output();
         output.finish();
         host::give_terminal_back();
         std::string changed = drive.changed_file();

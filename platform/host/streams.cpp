@@ -61,8 +61,19 @@ bool InputFile::next(uint8_t& byte) {
         if (before_read) before_read();
         uint8_t b;
         ssize_t n;
-        do n = ::read(fd_, &b, 1);
-        while (n < 0 && errno == EINTR);
+        for (;;) {
+            if (interrupt_fd >= 0) {
+                pollfd fds[2] = {{fd_, POLLIN, 0}, {interrupt_fd, POLLIN, 0}};
+                int ready = ::poll(fds, 2, -1);
+                if (ready < 0 && errno == EINTR) continue;  // the events say what came
+                if (ready > 0) {
+                    if (fds[1].revents && on_interrupt) on_interrupt();
+                    if (!fds[0].revents) continue;
+                }
+            }
+            n = ::read(fd_, &b, 1);
+            if (n >= 0 || errno != EINTR) break;
+        }
         if (n != 1) return false;
         line_ends_.convert(b, pending_);
     }

@@ -12,6 +12,10 @@
 #undef columns
 #undef tab
 #undef cursor_visible
+#undef cursor_up
+#undef cursor_down
+#undef cursor_left
+#undef cursor_right
 
 // From the curses layer, which is not included for its many macros.
 extern "C" int use_extended_names(bool enable);
@@ -75,6 +79,21 @@ std::string string_capability(const char* name) { return padded(capability(name)
 
 std::string with_parameters(const char* cap, long a, long b = 0) {
     return padded(ti.tparm(cap, a, b, 0L, 0L, 0L, 0L, 0L, 0L, 0L));
+}
+
+// A move by n cells: the capability with a count, else the one-cell move
+// n times; empty when the terminal has neither.
+std::function<std::string(int)> relative_move(const char* by_count, const char* by_one) {
+    if (const char* cap = capability(by_count)) return [cap](int n) { return with_parameters(cap, n); };
+    if (const char* one = capability(by_one)) {
+        std::string step = padded(one);
+        return [step](int n) {
+            std::string out;
+            for (int i = 0; i < n; ++i) out += step;
+            return out;
+        };
+    }
+    return {};
 }
 
 struct KeyCapability {
@@ -150,6 +169,10 @@ bool read_terminal_description(int fd, TerminalCaps& caps, KeyDecoder& keys, std
         caps.foreground = [setaf](int c) { return with_parameters(setaf, c); };
         caps.background = [setab](int c) { return with_parameters(setab, c); };
     }
+    caps.cursor_up = relative_move("cuu", "cuu1");
+    caps.cursor_down = relative_move("cud", "cud1");
+    caps.cursor_left = relative_move("cub", "cub1");
+    caps.cursor_right = relative_move("cuf", "cuf1");
     caps.last_cell_scrolls = ti.tigetflag(const_cast<char*>("am")) > 0 && ti.tigetflag(const_cast<char*>("xenl")) <= 0;
     int lines = ti.tigetnum(const_cast<char*>("lines")), cols = ti.tigetnum(const_cast<char*>("cols"));
     if (lines > 0) caps.rows = lines;

@@ -86,11 +86,18 @@ public:
 
     // The program has the terminal in raw mode and has read every key sent.
     bool keys_taken();
+    // Bytes typed that no one has read yet; -1 when that cannot be told.
+    int waiting_input();
 
     // The terminal's modes now are those it had before the program started.
     bool modes_as_before();
     // The program is stopped (job control).
     bool program_stopped();
+    // The program's process group has the terminal.
+    bool program_in_foreground();
+    // What a shell's fg does to the stopped job, through the launcher
+    // foreground-job: the terminal given to it, then SIGCONT.
+    void continue_in_foreground();
     // Bytes on the terminal as if another program wrote them.
     void write_to_terminal(const std::string& bytes);
 
@@ -102,6 +109,7 @@ public:
 
 private:
     std::string tmux(const std::vector<std::string>& args);
+    std::vector<std::string> program_stat();  // the fields of /proc/PID/stat after the name
     std::string format(const std::string& f);
 
     fs::path control_;
