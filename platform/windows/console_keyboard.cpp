@@ -77,13 +77,9 @@ void ConsoleKeyboard::gather(virt::Machine& m, bool wait) {
     HANDLE handles[2] = {in_, event_handle()};
     DWORD woke = WaitForMultipleObjects(2, handles, FALSE, wait ? INFINITE : 0);
     if (woke == WAIT_FAILED) throw virt::Terminated{1, false};
+    // The keys typed before a Ctrl-C are in the console's input already
+    // when its control event comes: they are read first.
     ControlEvents e = take_control_events();
-    if (e.ctrl_break) {
-        m.key_buffer.clear();
-        overflow_.clear();
-        m.key_buffer.push_back(0x0000);
-    }
-    for (int i = 0; i < e.ctrl_c; ++i) overflow_.push_back(0x2E03);
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(in_, &waiting)) throw virt::Terminated{1, false};
     while (waiting > 0) {
@@ -100,6 +96,12 @@ void ConsoleKeyboard::gather(virt::Machine& m, bool wait) {
             for (WORD r = 0; r < std::max<WORD>(k.wRepeatCount, 1); ++r) overflow_.push_back(word);
         }
         waiting = n < waiting ? waiting - n : 0;
+    }
+    for (int i = 0; i < e.ctrl_c; ++i) overflow_.push_back(0x2E03);
+    if (e.ctrl_break) {
+        m.key_buffer.clear();
+        overflow_.clear();
+        m.key_buffer.push_back(0x0000);
     }
     while (!overflow_.empty() && m.key_buffer.size() < bios_buffer_keys) {
         m.key_buffer.push_back(overflow_.front());

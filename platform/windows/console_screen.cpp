@@ -56,8 +56,11 @@ bool ConsoleScreen::open(void* out) {
     wchar_t title[1024];
     DWORD n = GetConsoleTitleW(title, 1024);
     if (n > 0 && n < 1024) title_.assign(title, n);
-    SetConsoleTitleW(L"FILTMEND");
     return true;
+}
+
+void ConsoleScreen::show_title() {
+    if (out_ && !given_back_) SetConsoleTitleW(L"FILTMEND");
 }
 
 void ConsoleScreen::draw(const ScreenImage& s) {

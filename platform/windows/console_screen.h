@@ -20,6 +20,9 @@ public:
     int rows() const { return rows_; }
     int columns() const { return columns_; }
 
+    // The program's name as the console's title.
+    void show_title();
+
     // Shows the screen at the window's top left, what fits of it; the first
     // draw clears the window.
     void draw(const ScreenImage& screen);

@@ -158,6 +158,8 @@ int main(int argc, char** argv) {
         kb->before_wait = draw;
     }
     if (screen || keyboard) host::install_control_handler(keyboard, give_console_back);
+    // Last of the set-up: a title shows that the keys are the program's now.
+    if (screen) screen->show_title();
     m.poll_keys = [&](virt::Machine& machine, bool wait) {
         send_output();
         if (kb) kb->poll(machine, wait);
