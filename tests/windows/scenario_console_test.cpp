@@ -153,6 +153,7 @@ TEST_P(ScenarioInWineConsole, Runs) {
 
     EXPECT_TRUE(pane.modes_restored()) << "the terminal's modes were not given back";
     EXPECT_TRUE(pane.cursor_visible());
+    EXPECT_NE(pane_title(control), "FILTMEND") << "the console's title was not given back";
 
     test::Outcome o;
     o.exit_code = pane.exit_code();
