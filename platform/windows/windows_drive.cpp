@@ -5,6 +5,7 @@
 #include "platform/dos_errors.h"
 #include "platform/native/cp437.h"
 #include "platform/native/dos_names.h"
+#include "platform/windows/run_guard.h"
 #include "platform/windows/windows_errors.h"
 
 namespace host {
@@ -149,6 +150,7 @@ uint16_t WindowsDrive::open(const std::string& path, OpenAccess access, int& fil
 
 uint16_t WindowsDrive::create(const std::string& path, int& file) {
     last_error_ = 0;
+    RunGuard guard;  // a Ctrl-C or a closing console waits for the end of it
     std::wstring name;
     if (uint16_t code = windows_path(path, name)) return code;
     OpenFile f;
@@ -163,6 +165,7 @@ uint16_t WindowsDrive::create(const std::string& path, int& file) {
 
 uint16_t WindowsDrive::close(int file) {
     last_error_ = 0;
+    RunGuard guard;  // a Ctrl-C or a closing console waits for the end of it
     OpenFile* f = file_at(file);
     if (!f) return dos_invalid_handle;
     HANDLE h = f->handle;
@@ -193,6 +196,7 @@ uint16_t WindowsDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& d
 
 uint16_t WindowsDrive::write(int file, const uint8_t* data, uint16_t count, uint16_t& done) {
     last_error_ = 0;
+    RunGuard guard;  // a Ctrl-C or a closing console waits for the end of it
     done = 0;
     OpenFile* f = file_at(file);
     if (!f) return dos_invalid_handle;
