@@ -13,7 +13,7 @@ constexpr size_t output_block = 4096;
 void* standard_handle(int which) {
     static const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
     HANDLE h = GetStdHandle(ids[which]);
-    return h == INVALID_HANDLE_VALUE ? nullptr : h;
+    return h == INVALID_HANDLE_VALUE ? nullptr : h;  // a process started without one has NULL
 }
 
 virt::HandleKind handle_kind(void* h) {

@@ -31,7 +31,7 @@ std::string entry(const std::string& name) {
 TEST(WindowsArchive, HoldsTheProgramItsManualAndTheLicence) {
     ASSERT_TRUE(fs::exists(WINDOWS_ZIP)) << "make windows-zip makes " << WINDOWS_ZIP;
     EXPECT_EQ(command_output("unzip -Z1 '" WINDOWS_ZIP "'"), "filtmend.exe\nFILTMEND.TXT\nLICENSE.TXT\n");
-    EXPECT_EQ(entry("filtmend.exe"), native::read_file(FILTMEND_EXE));
+    EXPECT_TRUE(entry("filtmend.exe") == native::read_file(FILTMEND_EXE)) << "not the filtmend.exe of the build";
 }
 
 TEST(WindowsArchive, TheTextsHaveWindowsLineEndsAndTheVersion) {

@@ -189,3 +189,49 @@ TEST(WindowsConsole, ANarrowConsoleIsRefusedWithExitCode2) {
     EXPECT_NE(pane.screen_text().find("at least 40"), std::string::npos) << pane.screen_text();
     EXPECT_EQ(f.target(), native::target_bytes());
 }
+
+TEST(WindowsRedirected, OutputThatCannotBeWrittenStopsTheRunWithExitCode1) {
+    Folder f;
+    native::write_file(f.temp.path() / "stdin", "Y\r\n");
+    int in = open((f.temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    close(p[0]);  // no reader
+    native::Handles h;
+    h.stdin_fd = in;
+    h.stdout_fd = p[1];
+    native::Finished run = native::run_detached({FILTMEND_PROGRAM}, f.c, h);
+    close(p[1]);
+    close(in);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.errors.find("filtmend: standard output: "), std::string::npos) << run.errors;
+    EXPECT_TRUE(run.errors.ends_with("; the run was stopped\r\n")) << run.errors;
+    // The warning never went out, so the answer was not taken.
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
+
+// Without a console keyboard (the answer from a pipe that stays silent), a
+// Ctrl-C ends the program as it ends a console program, with the console
+// given back.
+TEST(WindowsConsole, ACtrlCWithoutAKeyboardEndsTheProgramAndGivesTheConsoleBack) {
+    Folder f;
+    fs::path control = f.temp.path() / "control";
+    fs::create_directory(control);
+    native::TmuxPane::Launch launch;
+    launch.folder = f.c;
+    launch.launcher = "trap '' INT;";
+    launch.prefix = "mkfifo silent && { sleep 600 > silent & }";
+    launch.redirections = "< silent";
+    native::TmuxPane pane(control, launch);
+    ASSERT_TRUE(pane.wait_until([&] {
+        for (const std::string& r : pane.rows())
+            if (r.find("Do you wish to continue?") != std::string::npos) return true;
+        return false;
+    })) << pane.screen_text();
+    pane.send_key("C-c");
+    ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+    EXPECT_NE(pane.exit_code(), 0);
+    EXPECT_TRUE(pane.modes_restored());
+    EXPECT_TRUE(pane.cursor_visible());
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
