@@ -69,9 +69,19 @@ TEST(ManPage, RendersWithoutWarningsAndStatesWhatTheProgramDoes) {
     native::Finished man = native::run_detached({MAN_PROGRAM, "--warnings", "-l", MAN_PAGE}, {}, -1);
     EXPECT_EQ(man.exit_code, 0);
     EXPECT_EQ(man.errors, "");
-    // man fills the text: compare with runs of blanks as one.
+    // man fills and hyphenates the text: compare with runs of blanks as
+    // one, and words broken at a line's end joined.
+    const std::string hyphen = "\u2010";
     std::string text;
+    bool joining = false;
     for (char c : man.output) {
+        if (c == '\n' && text.ends_with(hyphen)) {
+            text.resize(text.size() - hyphen.size());
+            joining = true;
+            continue;
+        }
+        if (joining && c == ' ') continue;
+        joining = false;
         if (c == '\n') c = ' ';
         if (c != ' ' || text.empty() || text.back() != ' ') text += c;
     }
@@ -83,7 +93,13 @@ TEST(ManPage, RendersWithoutWarningsAndStatesWhatTheProgramDoes) {
              "can be searched but not read",
              "closed at the start is an error",
              "stops the run at once",
-             "reported as Disk full",
+             "would cut is not written at all",
+             "the file holds its old bytes",
+             "stopped after QBASIC.EXE was changed",
+             "standard input that cannot be read",
+             "differ only in case",
+             "Only a regular file is taken",
+             "makes the read of the record fail with Permission denied",
              "at the start of an empty line",
          })
         EXPECT_NE(text.find(fact), std::string::npos) << "the man page does not say: " << fact;
