@@ -36,6 +36,19 @@ wchar_t decode_utf8(std::string_view s) {
     return wchar_t((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F));
 }
 
+// A call that changes the file: a Ctrl-C or a closing console waits for its
+// end. Only the call itself: a critical error raised afterwards may never
+// come back. GetLastError survives the guard's release.
+template <typename Call>
+bool guarded(Call call) {
+    enter_run_guard();
+    bool ok = call();
+    DWORD error = GetLastError();
+    leave_run_guard();
+    SetLastError(error);
+    return ok;
+}
+
 }  // namespace
 
 std::wstring wide_from_pc(const std::string& bytes) {
@@ -101,10 +114,15 @@ uint16_t WindowsDrive::open_handle(const std::wstring& path, uint32_t access, ui
         handle = nullptr;
         return dos_access_denied;
     }
-    handle = CreateFileW(path.c_str(), access, share_mode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error;
+    {
+        RunGuard guard;  // a create cuts the file
+        handle = CreateFileW(path.c_str(), access, share_mode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = GetLastError();
+    }
     if (handle == INVALID_HANDLE_VALUE) {
         handle = nullptr;
-        return fail(GetLastError(), transfer);
+        return fail(error, transfer);
     }
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         // A device name (CON, NUL, COM1, ...) is no file of this drive.
@@ -150,7 +168,6 @@ uint16_t WindowsDrive::open(const std::string& path, OpenAccess access, int& fil
 
 uint16_t WindowsDrive::create(const std::string& path, int& file) {
     last_error_ = 0;
-    RunGuard guard;  // a Ctrl-C or a closing console waits for the end of it
     std::wstring name;
     if (uint16_t code = windows_path(path, name)) return code;
     OpenFile f;
@@ -165,12 +182,11 @@ uint16_t WindowsDrive::create(const std::string& path, int& file) {
 
 uint16_t WindowsDrive::close(int file) {
     last_error_ = 0;
-    RunGuard guard;  // a Ctrl-C or a closing console waits for the end of it
     OpenFile* f = file_at(file);
     if (!f) return dos_invalid_handle;
     HANDLE h = f->handle;
     f->handle = nullptr;
-    if (!CloseHandle(h)) return fail(GetLastError(), Transfer::writing);
+    if (!guarded([&] { return CloseHandle(h) != 0; })) return fail(GetLastError(), Transfer::writing);
     return 0;
 }
 
@@ -196,7 +212,6 @@ uint16_t WindowsDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& d
 
 uint16_t WindowsDrive::write(int file, const uint8_t* data, uint16_t count, uint16_t& done) {
     last_error_ = 0;
-    RunGuard guard;  // a Ctrl-C or a closing console waits for the end of it
     done = 0;
     OpenFile* f = file_at(file);
     if (!f) return dos_invalid_handle;
@@ -204,12 +219,12 @@ uint16_t WindowsDrive::write(int file, const uint8_t* data, uint16_t count, uint
     bool ignored;
     if (count == 0) {
         // DOS: a write of no bytes cuts or extends the file at the pointer.
-        if (!SetEndOfFile(f->handle)) return fail(GetLastError(), Transfer::writing);
+        if (!guarded([&] { return SetEndOfFile(f->handle) != 0; })) return fail(GetLastError(), Transfer::writing);
         return 0;
     }
     while (done < count) {
         DWORD n = 0;
-        if (!WriteFile(f->handle, data + done, DWORD(count - done), &n, nullptr)) {
+        if (!guarded([&] { return WriteFile(f->handle, data + done, DWORD(count - done), &n, nullptr) != 0; })) {
             uint16_t code = fail(GetLastError(), Transfer::writing, ignored);
             if (ignored) done = count;
             return code;
