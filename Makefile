@@ -3,18 +3,19 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 
 .PHONY: all host dos dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test deps run clean dist dist-zip differential
-.PHONY: deps-build deps-package deps-dos deps-test
+.PHONY: deps-build deps-package deps-dos deps-windows deps-test
 
 # The one version, from the project's CMakeLists.txt.
 VERSION := $(shell awk '/^project.filtmend VERSION/ { print $$3 }' CMakeLists.txt)
 DOS_ZIP = $(BUILD)/dist/filtmend-$(VERSION)-dos.zip
+WINDOWS_ZIP = $(BUILD)/dist/filtmend-$(VERSION)-windows.zip
 
 all: host
 
 # The Debian packages of one group (tools/install-deps says which): a target
 # asks only for what it needs.
 deps: deps-test
-deps-build deps-package deps-dos deps-test:
+deps-build deps-package deps-dos deps-windows deps-test:
 	@tools/install-deps $(@:deps-%=%)
 
 # The configurations are CMakePresets.json's; BUILD moves their folders.
@@ -55,14 +56,25 @@ dos: deps-dos
 	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
 
+# filtmend.exe and its unit tests, cross-built with MinGW-w64.
+.PHONY: windows windows-zip
+windows: deps-windows
+	cmake --preset windows -B $(BUILD)/windows
+	cmake --build $(BUILD)/windows -j $(JOBS)
+
+# The Windows release archive from the Windows build.
+windows-zip: windows
+	tools/make-windows-zip $(BUILD)/windows/filtmend.exe $(VERSION) $(WINDOWS_ZIP)
+
 # The DOS release archive (FreeDOS package layout) from the DOS build.
 dist-zip: dos
 	tools/make-dist-zip $(BUILD)/dos/FILTMEND.COM $(VERSION) $(DOS_ZIP)
 
-# What a release hands out, in dist/: the DOS archive, the source archive
-# of the last commit and the Debian package of the native program.
-dist: dist-zip
-	BUILD=$(BUILD) tools/make-dist $(VERSION) $(DOS_ZIP) dist
+# What a release hands out, in dist/: the DOS and Windows archives, the
+# source archive of the last commit and the Debian package of the native
+# program.
+dist: dist-zip windows-zip
+	BUILD=$(BUILD) tools/make-dist $(VERSION) $(DOS_ZIP) dist $(WINDOWS_ZIP)
 
 # FILTMEND.COM under DOSBox on its own, without the host build.
 dos-test: dist-zip
@@ -80,9 +92,9 @@ screenshots: host dos
 
 # Every test binary of the host build once more under the address and
 # undefined-behaviour sanitizers, through CTest. The DOS runners, the
-# differential runs and the package check test what other builds made,
-# which have no sanitizers.
-SANITIZE_SKIP = ^(dosbox|freedos|dist|differential)[.]|^Package[.]
+# differential runs, the package check and the Windows tests test what
+# other builds made, which have no sanitizers.
+SANITIZE_SKIP = ^(dosbox|freedos|dist|differential|windows)[.]|^Package[.]
 sanitize: deps-test
 	cmake --preset sanitize -B $(BUILD)/sanitize
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
@@ -117,7 +129,7 @@ fuzz-replay: fuzz-build
 	cd $(BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 	cd $(BUILD)/fuzz-ubsan && ctest --output-on-failure -j $(JOBS) -L fuzz
 
-test: host dist-zip sanitize package fuzz-replay
+test: host dist-zip windows-zip sanitize package fuzz-replay
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 
 clean:

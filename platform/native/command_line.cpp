@@ -20,7 +20,7 @@ Command read_command_line(int argc, const char* const* argv, std::string& error)
     return Command::usage_error;
 }
 
-std::string help_text() {
+std::string help_text(std::string_view manual) {
     return std::string(
                "Usage: filtmend [--help | --version]\n"
                "Changes the file-name pattern *.TXT to *.* in QBASIC.EXE (the 194,309-byte\n"
@@ -42,7 +42,7 @@ std::string help_text() {
                "narrower than 40 columns.\n"
                "\n"
                "filtmend ") +
-           filtmend_version + "; see filtmend(1).\n";
+           filtmend_version + "; see " + std::string(manual) + ".\n";
 }
 
 std::string version_text() { return std::string("filtmend ") + filtmend_version + "\n"; }
