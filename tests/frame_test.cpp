@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/run_error.h"
+#include "console/line_editor.h"
 #include "console/screen.h"
 #include "platform/services.h"
 #include "runtime/program.h"
@@ -184,9 +185,9 @@ TEST(EndSequence, AFailingEndRoutineIsReportedOnceAndTheEndStartsAgain) {
     Machine m;
     m.type_later_text(" ");
     int passes = 0;
+    int calls = 0;
     int code = run_frame(m, {[&] {
-                                 add_end_routine([] {
-                                     static int calls;
+                                 test::add_end_step([&] {
                                      if (calls++ == 0) raise_run_error(error_permission_denied);
                                  });
                              },
@@ -336,5 +337,88 @@ TEST(Frame, AReportOnAFailingStandardOutputIsAnsweredAtOnceAndEndsOnce) {
             EXPECT_EQ(m.vector(v).offset, m.dos_vector(v).offset);
         }
         EXPECT_EQ(m.break_flag, 1);
+    }
+}
+
+namespace {
+
+// Runs before, one for each way a run can end.
+struct Ending {
+    const char* name;
+    std::function<void(Machine&)> run;
+};
+
+const Ending endings[] = {
+    {"the keys ran out at the prompt",
+     [](Machine& m) {
+         m.kernel_breaks = true;
+         m.type_ahead_text("a");
+         EXPECT_THROW(run_main(m,
+                               [] {
+                                   static LineEditor editor;
+                                   read_line(editor);
+                                   end_program(0);
+                               }),
+                      virt::KeyboardExhausted);
+     }},
+    {"a fatal report",
+     [](Machine& m) {
+         m.type_later_text(" ");
+         EXPECT_EQ(run_main(m, [] { raise_at(0x0061, error_file_not_found); }), 1);
+     }},
+    {"a Break",
+     [](Machine& m) {
+         m.type_ahead({0x2E03});
+         m.type_later_text(" ");
+         EXPECT_EQ(run_main(m,
+                            [] {
+                                static LineEditor editor;
+                                read_line(editor);
+                                end_program(0);
+                            }),
+                   1);
+     }},
+    {"a critical error",
+     [](Machine& m) {
+         m.type_later_text(" ");
+         virt::CriticalFault fault;
+         fault.ah = 0x42;
+         fault.code = 0x02;
+         m.critical_faults.push_back(fault);
+         EXPECT_EQ(run_main(m,
+                            [] {
+                                dos_seek(5, 0);
+                                end_program(0);
+                            }),
+                   1);
+     }},
+};
+
+}  // namespace
+
+// A run behaves as on a fresh process whatever the run before it in the
+// same process did: the fuzzer and the differential runs play many runs in
+// one. Here a kernel that looks for breaks (on console calls only: BREAK
+// OFF) meets a Ctrl-C at a beep outside the answer's input: "^C", and DOS
+// carries on.
+TEST(Frame, StartsFreshAfterEachWayARunCanEnd) {
+    for (const Ending& before : endings) {
+        SCOPED_TRACE(std::string("after ") + before.name);
+        {
+            Machine first;
+            before.run(first);
+        }
+        Machine m;
+        m.kernel_breaks = true;
+        m.break_flag = 0;
+        m.type_ahead({0x2E03});
+        m.type_later_text(" ");  // for a key wait, which must not come
+        int code = run_main(m, [] {
+            beep();
+            end_program(0);
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(rows(m, 2), (std::vector<std::string>{"^C", ""}));
+        EXPECT_EQ(m.count_calls(0x21, 0x0C), 0u);  // no key wait
     }
 }
