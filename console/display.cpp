@@ -2,12 +2,13 @@
 // given back at the end.
 #include "console/console.h"
 #include "console/display.h"
+#include "console/run_state.h"
 #include "console/screen.h"
 #include "platform/services.h"
 
 namespace {
 
-Display found;
+Display& found = console_state.display;
 
 // The cursor's last scan line: 0Ch on the monochrome adapter, 07h on the others.
 constexpr uint8_t mono_cursor_line = 0x0C;
@@ -36,13 +37,11 @@ uint8_t cursor_line() { return found.monochrome ? mono_cursor_line : colour_curs
 
 }  // namespace
 
+ConsoleState console_state;
+
 const Display& display() { return found; }
 
-void console_reset() {
-    found = Display{};
-    screen_reset();
-    routing_reset();
-}
+void console_reset() { console_state = ConsoleState{}; }
 
 void console_start() {
     Display& d = found;

@@ -23,7 +23,6 @@ struct Display {
 const Display& display();
 
 // ---- The screen's part, for the display ----
-void screen_reset();
 void screen_take_size(uint8_t columns, uint8_t rows);  // the window, the key line
 // The window from row 1, the key line off, the cursor found at start: on
 // the key line it moves up a row, and the screen scrolls once when it is
@@ -34,5 +33,4 @@ void screen_put_bios_cursor();  // where the console's cursor stands
 void screen_key_line_off();
 
 // ---- The routing's part, for the display ----
-void routing_reset();
 void routing_start();  // finds where standard input and output go

@@ -5,6 +5,7 @@
 
 #include "base/run_error.h"
 #include "console/console.h"
+#include "console/run_state.h"
 #include "console/screen.h"
 #include "platform/services.h"
 
@@ -85,7 +86,7 @@ void (*break_stop)();
 
 // The line being read, for a break that DOS reports while it waits for
 // redirected input: that acts as the Break command does.
-LineEditor* reading;
+LineEditor*& reading = console_state.reading;
 
 void stop_reading() { reading = nullptr; }
 

@@ -4,23 +4,13 @@
 
 #include "console/console.h"
 #include "console/display.h"
+#include "console/run_state.h"
 #include "platform/services.h"
 
 namespace {
 
 // The cursor and the text window: the screen's own.
-struct ScreenState {
-    uint8_t cursor_row, cursor_col;  // from 1; cursor_col text_width + 1 marks a full row
-    uint8_t text_width;
-    uint8_t window_top, window_bottom;
-    uint8_t key_line_row;
-    bool key_line_on;
-    uint8_t text_attribute, fill_attribute;
-    uint8_t redirected_column;
-    bool scroll_pending;
-    bool drawing_key_labels;
-};
-ScreenState screen;
+ScreenState& screen = console_state.screen;
 
 enum class Destination : uint8_t { screen, standard_output, nowhere };
 
@@ -213,8 +203,6 @@ uint8_t text_width() { return screen.text_width; }
 uint8_t key_line_row() { return screen.key_line_row; }
 
 // ---- For the display ----
-
-void screen_reset() { screen = ScreenState{}; }
 
 // After a mode switch the screen takes the width and the rows of the mode
 // now set, whatever the start mode had.

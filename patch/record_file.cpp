@@ -30,20 +30,24 @@ struct FileEntry {
     RecordFile file;
 };
 
-FileEntry table[max_open_files];
-uint16_t last_opening;
-// The entry whose handle is being closed, for the release hook.
-FileEntry* closing;
+// Everything the record files keep during a run, in one value that
+// record_files_start replaces whole.
+struct RecordFiles {
+    FileEntry table[max_open_files];
+    uint16_t last_opening;
+    FileEntry* closing;  // the entry whose handle is being closed, for the release hook
+};
+RecordFiles files;
 
 FileEntry* find(int16_t number) {
     if (number < 1 || number > 255) return nullptr;
-    for (FileEntry& e : table)
+    for (FileEntry& e : files.table)
         if (e.number == number) return &e;
     return nullptr;
 }
 
 FileEntry* free_entry() {
-    for (FileEntry& e : table)
+    for (FileEntry& e : files.table)
         if (e.number == 0) return &e;
     return nullptr;
 }
@@ -56,18 +60,18 @@ void release(FileEntry& e) {
 }
 
 DosResult close_handle(FileEntry& e) {
-    closing = &e;
+    files.closing = &e;
     DosResult result = dos_close(e.file.handle);
-    closing = nullptr;
+    files.closing = nullptr;
     return result;
 }
 
 // A critical error abandoned a close: the handle is closed once more,
 // unchecked, and the file given up.
 void release_interrupted() {
-    FileEntry* e = closing;
+    FileEntry* e = files.closing;
     if (!e) return;
-    closing = nullptr;
+    files.closing = nullptr;
     dos_close(e->file.handle);
     release(*e);
 }
@@ -163,8 +167,7 @@ const RecordFile* bound_file(const RecordField& field) {
 }  // namespace
 
 void record_files_start() {
-    for (FileEntry& e : table) e = FileEntry{};
-    closing = nullptr;
+    files = RecordFiles{};
     add_end_routine(close_all_files);
     set_release_hook(release_interrupted);
 }
@@ -189,8 +192,8 @@ void open_record_file(TextView name, int16_t file_number, int16_t record_length)
     }
     __builtin_memset(e->file.buffer.data, 0, uint16_t(record_length));
     e->file.record_length = uint16_t(record_length);
-    if (++last_opening == 0) ++last_opening;
-    e->file.opening = last_opening;
+    if (++files.last_opening == 0) ++files.last_opening;
+    e->file.opening = files.last_opening;
     e->number = uint8_t(file_number);
 
     // A disk file needs nothing more; the answer is not used.
@@ -239,7 +242,7 @@ void put_record(int16_t file_number, int32_t record) {
 }
 
 void close_all_files() {
-    for (FileEntry& e : table)
+    for (FileEntry& e : files.table)
         if (e.number) close_file(e);
 }
 
@@ -258,4 +261,3 @@ void field_store(const RecordField& field, TextView source) {
     __builtin_memset(place + n, ' ', uint16_t(field.width - n));
 }
 
-void field_clear(RecordField& field) { field = RecordField{}; }

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool resetting_disks;
-
 struct CriticalVerdict {
     uint8_t code;
     uint8_t disk_error;
@@ -34,17 +32,12 @@ uint8_t run_error_for(uint8_t code, bool disk) {
 
 }  // namespace
 
-namespace {
-bool writing_last_words;
-bool quiet_closes;
-}  // namespace
-
-void set_last_words(bool on) { writing_last_words = on; }
-void set_quiet_closes(bool on) { quiet_closes = on; }
+void set_last_words(bool on) { frame.writing_last_words = on; }
+void set_quiet_closes(bool on) { frame.quiet_closes = on; }
 
 uint8_t pc::critical_error_answer() {
-    if (resetting_disks || quiet_closes) return critical_answer_ignore;
-    if (writing_last_words) return dos_major_version() >= 3 ? critical_answer_fail : critical_answer_ignore;
+    if (frame.resetting_disks || frame.quiet_closes) return critical_answer_ignore;
+    if (frame.writing_last_words) return dos_major_version() >= 3 ? critical_answer_fail : critical_answer_ignore;
     return pc::no_answer;
 }
 
@@ -57,9 +50,9 @@ void pc::critical_error(const CriticalError& error) {
     // the reset, answered with "ignore", drops them.
     bool writing = (error.ah & 0x01) != 0;
     if (error.code == critical_write_protect || (disk && writing)) {
-        resetting_disks = true;
+        frame.resetting_disks = true;
         dos_disk_reset();
-        resetting_disks = false;
+        frame.resetting_disks = false;
     }
     bool sharing = false;
     if (dos_major_version() >= 3) {

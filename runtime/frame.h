@@ -3,7 +3,31 @@
 
 #include <stdint.h>
 
+#include "platform/pc.h"
 #include "runtime/program.h"
+
+constexpr int max_end_routines = 4;
+constexpr int saved_vector_count = 3;
+
+// Everything the program frame keeps during a run, in one value that
+// program_start replaces whole, so that no run sees what one before it
+// left.
+struct FrameState {
+    uint16_t current_error;
+    uint8_t exit_code;
+    uint8_t dos_major;
+    void (*end_routines[max_end_routines])();
+    uint8_t end_routine_count;
+    void (*release_hook)();
+    uint8_t saved_break;
+    pc::FarPtr saved_vectors[saved_vector_count];
+    // The critical-error handler's moments (critical.cpp).
+    bool resetting_disks;
+    bool writing_last_words;
+    bool quiet_closes;
+};
+
+extern FrameState frame;
 
 [[noreturn]] void leave_program();
 // The fatal report and the end, where a raised error that no trap takes goes.
