@@ -90,9 +90,9 @@ LineEditor*& reading = console_state.reading;
 
 void stop_reading() { reading = nullptr; }
 
-bool next_keystroke(bool enhanced, Keystroke& key) {
+bool next_keystroke(KeyFunctions functions, Keystroke& key) {
     if (!stdin_redirected()) {
-        uint16_t word = bios_read_key(enhanced);
+        uint16_t word = bios_read_key(functions);
         // Ctrl-Break is taken here; a kernel that saw the BIOS's flag still
         // set would act on it a second time in the next DOS call.
         if (word == ctrl_break_word) bios_clear_break_flag();
@@ -107,9 +107,9 @@ bool next_keystroke(bool enhanced, Keystroke& key) {
     return true;
 }
 
-bool key_waiting(bool enhanced) {
+bool key_waiting(KeyFunctions functions) {
     uint16_t word;
-    return bios_key_waiting(enhanced, word);
+    return bios_key_waiting(functions, word);
 }
 
 }  // namespace
@@ -247,13 +247,13 @@ void LineEditor::leave() {
 
 void read_line(LineEditor& editor) {
     editor.begin();
-    bool enhanced = bios_enhanced_keyboard();
+    KeyFunctions functions = bios_key_functions();
     reading = &editor;
     for (;;) {
-        if (!stdin_redirected() && !key_waiting(enhanced)) editor.put_batch();
+        if (!stdin_redirected() && !key_waiting(functions)) editor.put_batch();
         show_cursor(editor.insert_mode ? CursorShape::insert : CursorShape::normal);
         Keystroke key;
-        bool got = next_keystroke(enhanced, key);
+        bool got = next_keystroke(functions, key);
         hide_cursor();
         if (!got) {
             stop_reading();

@@ -50,14 +50,16 @@ void put_cell(uint8_t ch) {
     follow_cursor();
 }
 
+// What DOS made of the write is not looked at: output redirected to a full
+// disk loses its bytes and the run goes on.
 void write_to_standard_output(uint8_t ch) {
     static const uint8_t crlf[2] = {0x0D, 0x0A};
     if (ch == 0x0D) {
-        dos_write(1, crlf, 2);
+        (void)dos_write(1, crlf, 2);
         screen.redirected_column = 1;
         return;
     }
-    dos_write(1, &ch, 1);
+    (void)dos_write(1, &ch, 1);
     ++screen.redirected_column;
 }
 

@@ -72,18 +72,12 @@ void release_interrupted() {
     FileEntry* e = files.closing;
     if (!e) return;
     files.closing = nullptr;
-    dos_close(e->file.handle);
+    (void)dos_close(e->file.handle);
     release(*e);
 }
 
-// A sharing or lock violation is told apart only from DOS 3.0 on.
 [[noreturn]] void raise_access_verdict() {
-    if (dos_major_version() >= 3) {
-        uint16_t extended = dos_extended_error();
-        if (extended == extended_sharing_violation || extended == extended_lock_violation)
-            raise_run_error(error_permission_denied);
-    }
-    raise_run_error(error_path_file_access);
+    raise_run_error(sharing_violation() ? error_permission_denied : error_path_file_access);
 }
 
 // The record reaches the disk before anything can be told of it: a kernel
@@ -186,7 +180,7 @@ void open_record_file(TextView name, int16_t file_number, int16_t record_length)
 
     e->file.handle = open_handle(path);
     if (!space_allocate(e->file.buffer, uint16_t(record_length))) {
-        close_handle(*e);
+        (void)close_handle(*e);  // what is told is the memory
         release(*e);
         raise_run_error(error_out_of_memory);
     }
@@ -197,7 +191,7 @@ void open_record_file(TextView name, int16_t file_number, int16_t record_length)
     e->number = uint8_t(file_number);
 
     // A disk file needs nothing more; the answer is not used.
-    dos_device_info(e->file.handle);
+    (void)dos_device_info(e->file.handle);
 }
 
 void bind_fields(int16_t file_number, const FieldBinding* bindings, uint8_t count) {
@@ -233,8 +227,9 @@ void put_record(int16_t file_number, int32_t record) {
     DosResult result = dos_write(f.handle, f.buffer.data, f.record_length);
     if (!result.ok()) raise_access_verdict();
     if (result.value < f.record_length) {
-        // A full disk: what DOS wrote stays, the file is given up.
-        close_handle(e);
+        // A full disk: what DOS wrote stays, the file is given up; what
+        // is told is the full disk.
+        (void)close_handle(e);
         release(e);
         raise_run_error(error_disk_full);
     }

@@ -32,9 +32,6 @@ uint8_t run_error_for(uint8_t code, bool disk) {
 
 }  // namespace
 
-void set_last_words(bool on) { frame.writing_last_words = on; }
-void set_quiet_closes(bool on) { frame.quiet_closes = on; }
-
 uint8_t pc::critical_error_answer() {
     if (frame.resetting_disks || frame.quiet_closes) return critical_answer_ignore;
     if (frame.writing_last_words) return dos_major_version() >= 3 ? critical_answer_fail : critical_answer_ignore;
@@ -54,11 +51,7 @@ void pc::critical_error(const CriticalError& error) {
         dos_disk_reset();
         frame.resetting_disks = false;
     }
-    bool sharing = false;
-    if (dos_major_version() >= 3) {
-        uint16_t extended = dos_extended_error();
-        sharing = extended == extended_sharing_violation || extended == extended_lock_violation;
-    }
+    bool sharing = sharing_violation();
     call_release_hook();
     raise_run_error(sharing ? uint8_t(error_permission_denied) : run_error_for(error.code, disk));
 }

@@ -14,9 +14,9 @@ constexpr char module_name[] = "FILTMEND";
 // way (standard output on a device that fails) is answered at once and the
 // character dropped.
 void say(uint8_t ch) {
-    set_last_words(true);
+    frame.writing_last_words = true;
     dos_direct_output(ch);
-    set_last_words(false);
+    frame.writing_last_words = false;
 }
 
 void dos_write_text(TextView t) {

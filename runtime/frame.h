@@ -21,7 +21,10 @@ struct FrameState {
     void (*release_hook)();
     uint8_t saved_break;
     pc::FarPtr saved_vectors[saved_vector_count];
-    // The critical-error handler's moments (critical.cpp).
+    // Moments in which the critical-error handler answers DOS at once
+    // (critical.cpp): "ignore" while it resets the disks and while the
+    // files are closed after a report; "fail" while the frame writes its
+    // last words, whose character is dropped.
     bool resetting_disks;
     bool writing_last_words;
     bool quiet_closes;
@@ -36,7 +39,3 @@ void report_fatal(uint16_t number);
 void key_wait();
 void set_current_error(uint16_t number);
 void call_release_hook();
-// While on, a critical error is answered at once and what caused it dropped.
-void set_last_words(bool on);
-// While on, a critical error is answered "ignore" at once.
-void set_quiet_closes(bool on);

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "console/line_editor.h"
+#include "platform/dos_errors.h"
 #include "platform/services.h"
 #include "runtime/frame.h"
 
@@ -68,9 +69,9 @@ void leave_program() {
     // report, a close that meets a critical error has nothing new to tell
     // (a write-protected disk refuses the directory entry of a file whose
     // write already failed): DOS is answered "ignore" and the end goes on.
-    set_quiet_closes(frame.current_error != 0);
+    frame.quiet_closes = frame.current_error != 0;
     for (uint8_t i = 0; i < frame.end_routine_count; ++i) frame.end_routines[i]();
-    set_quiet_closes(false);
+    frame.quiet_closes = false;
 
     if (frame.current_error == message_requires_dos_2_10) dos_exit(1);
     if (frame.current_error != 0) key_wait();
@@ -92,3 +93,9 @@ void call_release_hook() {
 uint16_t current_error() { return frame.current_error; }
 void set_current_error(uint16_t number) { frame.current_error = number; }
 uint8_t dos_major_version() { return frame.dos_major; }
+
+bool sharing_violation() {
+    if (frame.dos_major < 3) return false;
+    uint16_t extended = dos_extended_error();
+    return extended == extended_sharing_violation || extended == extended_lock_violation;
+}

@@ -30,3 +30,6 @@ void set_release_hook(void (*hook)());
 uint16_t current_error();
 // The DOS major version found at start.
 uint8_t dos_major_version();
+// The last DOS failure was a sharing or lock violation; DOS tells them
+// apart only from 3.0 on.
+bool sharing_violation();

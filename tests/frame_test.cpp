@@ -252,7 +252,7 @@ std::string critical_report(const CriticalCase& c, int* releases, int* resets) {
     int code = run_frame(m, {[] { set_release_hook([] { ++*release_count; }); },
                              [] {
                                  set_call_site(0x008B);
-                                 dos_seek(5, 187504);
+                                 (void)dos_seek(5, 187504);
                                  end_program(0);
                              }});
     EXPECT_EQ(code, 1);
@@ -295,7 +295,7 @@ TEST(CriticalError, AskesForTheExtendedErrorOnlyFromDos3On) {
         m.dos_minor = 10;
         m.redirect_stdout();
         m.critical_faults.push_back({0x21, 0x42, 0x02});
-        run_main(m, [] { dos_seek(5, 0); end_program(0); });
+        run_main(m, [] { (void)dos_seek(5, 0); end_program(0); });
         EXPECT_EQ(m.count_calls(0x21, 0x59), major >= 3 ? 1u : 0u);
     }
 }
@@ -305,7 +305,7 @@ TEST(CriticalError, AnErrorDuringTheDiskResetIsIgnored) {
     m.redirect_stdout();
     m.critical_faults.push_back({0x21, 0x42, 0x00});
     m.critical_faults.push_back({0x21, 0x0D, 0x02});
-    EXPECT_EQ(run_main(m, [] { dos_seek(5, 0); end_program(0); }), 1);
+    EXPECT_EQ(run_main(m, [] { (void)dos_seek(5, 0); end_program(0); }), 1);
     EXPECT_NE(m.stdout_bytes.find("Permission denied"), std::string::npos);
     EXPECT_TRUE(m.critical_faults.empty());  // the nested one was met and answered
 }
@@ -325,7 +325,7 @@ TEST(Frame, AReportOnAFailingStandardOutputIsAnsweredAtOnceAndEndsOnce) {
         m.connect(1, virt::HandleKind::failing_device);
         int code = run_main(m, [] {
             const char text[] = "lost";
-            dos_write(1, text, 4);
+            (void)dos_write(1, text, 4);
             end_program(0);
         });
         EXPECT_EQ(code, 1) << int(c.major);
@@ -387,7 +387,7 @@ const Ending endings[] = {
          m.critical_faults.push_back(fault);
          EXPECT_EQ(run_main(m,
                             [] {
-                                dos_seek(5, 0);
+                                (void)dos_seek(5, 0);
                                 end_program(0);
                             }),
                    1);
