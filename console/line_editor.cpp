@@ -279,16 +279,12 @@ void read_line(LineEditor& editor) {
 
 void set_break_stop(void (*stop)()) { break_stop = stop; }
 
-// A break that DOS reports runs the Break stop only while a line is read;
-// elsewhere DOS carries on with its call.
-bool pc::break_wanted() { return reading != nullptr; }
+bool reading_line() { return reading != nullptr; }
 
-void pc::take_break() {
+void abandon_line() {
     LineEditor& editor = *reading;
     reading = nullptr;
     hide_cursor();
     editor.put_batch();
     editor.leave();
-    break_stop();
-    __builtin_unreachable();
 }

@@ -22,7 +22,7 @@ struct FrameState {
     uint8_t saved_break;
     pc::FarPtr saved_vectors[saved_vector_count];
     // Moments in which the critical-error handler answers DOS at once
-    // (critical.cpp): "ignore" while it resets the disks and while the
+    // (traps.cpp): "ignore" while it resets the disks and while the
     // files are closed after a report; "fail" while the frame writes its
     // last words, whose character is dropped.
     bool resetting_disks;

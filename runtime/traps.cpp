@@ -1,7 +1,7 @@
-// The handlers behind the machine's trap stubs: the critical-error handler
-// and the divide-error and overflow traps. (A break that DOS reports is the
-// line editor's.)
+// The handlers behind the machine's trap stubs: the critical-error handler,
+// a break that DOS reports, and the divide-error and overflow traps.
 #include "base/run_error.h"
+#include "console/line_editor.h"
 #include "platform/dos_errors.h"
 #include "platform/pc.h"
 #include "platform/services.h"
@@ -54,6 +54,15 @@ void pc::critical_error(const CriticalError& error) {
     bool sharing = sharing_violation();
     call_release_hook();
     raise_run_error(sharing ? uint8_t(error_permission_denied) : run_error_for(error.code, disk));
+}
+
+// A break that DOS reports runs the Break stop only while a line is read;
+// elsewhere DOS carries on with its call.
+bool pc::break_wanted() { return reading_line(); }
+
+void pc::take_break() {
+    abandon_line();
+    break_stop();
 }
 
 void pc::processor_trap(Trap trap) {
