@@ -32,10 +32,7 @@ struct FrameState {
 
 extern FrameState frame;
 
+// program.cpp
 [[noreturn]] void leave_program();
-// The fatal report and the end, where a raised error that no trap takes goes.
-[[noreturn]] void fatal_end(uint16_t number);
-void report_fatal(uint16_t number);
-void key_wait();
 void set_current_error(uint16_t number);
 void call_release_hook();

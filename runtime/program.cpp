@@ -8,6 +8,7 @@
 #include "platform/dos_errors.h"
 #include "platform/services.h"
 #include "runtime/frame.h"
+#include "runtime/last_words.h"
 
 namespace {
 

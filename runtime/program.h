@@ -1,6 +1,7 @@
-// The program frame: start, the end sequence, the fatal report, the key
-// wait, the Break stop and the critical-error handler. Above the console,
-// below the patch procedure.
+// The program frame: start, the end sequence and what the procedure
+// registers for it. Its last words are last_words.h's, the handlers of
+// the machine's traps traps.cpp's. Above the console, below the patch
+// procedure.
 #pragma once
 
 #include <stdint.h>
@@ -17,9 +18,6 @@ struct Program {
 // Ends the program normally with exit code 0 or 1 (the main procedure's
 // verdict); never returns.
 [[noreturn]] void end_program(uint8_t exit_code);
-
-// Ends the program after Ctrl-C or Ctrl-Break at the prompt; never returns.
-[[noreturn]] void break_stop();
 
 // Run first by the end sequence, in the order added.
 void add_end_routine(void (*routine)());

@@ -6,6 +6,7 @@
 #include "platform/pc.h"
 #include "platform/services.h"
 #include "runtime/frame.h"
+#include "runtime/last_words.h"
 
 namespace {
 

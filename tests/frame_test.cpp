@@ -7,6 +7,7 @@
 #include "console/line_editor.h"
 #include "console/screen.h"
 #include "platform/services.h"
+#include "runtime/last_words.h"
 #include "runtime/program.h"
 #include "tests/support/fatal_report.h"
 #include "tests/support/run.h"

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "platform/services.h"
 #include "runtime/frame.h"
+#include "runtime/last_words.h"
 
 namespace {
 
