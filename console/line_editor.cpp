@@ -4,7 +4,7 @@
 #include "console/line_editor.h"
 
 #include "base/run_error.h"
-#include "console/console.h"
+#include "console/routing.h"
 #include "console/run_state.h"
 #include "console/screen.h"
 #include "platform/services.h"

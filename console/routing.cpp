@@ -1,7 +1,7 @@
 // Where standard input and output go, found at start, and what the
 // characters written now are.
-#include "console/console.h"
-#include "console/display.h"
+#include "console/routing.h"
+
 #include "console/run_state.h"
 #include "platform/services.h"
 

@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "console/console.h"
 #include "console/display.h"
+#include "console/routing.h"
 
 struct LineEditor;
 
@@ -21,7 +21,9 @@ struct ScreenState {
     uint8_t redirected_column;
     bool scroll_pending;
     bool drawing_key_labels;
+    uint16_t cursor_shape;  // the shape last set (start << 8 | end), or shape_unknown
 };
+constexpr uint16_t shape_unknown = 0xFFFF;
 
 // Where standard input and output go, and what is written now (routing.cpp).
 struct Routing {

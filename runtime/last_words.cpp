@@ -2,7 +2,8 @@
 // of their output goes through DOS direct console output, one character a
 // call, so it reaches standard output whether or not that is redirected.
 #include "base/run_error.h"
-#include "console/console.h"
+#include "console/routing.h"
+#include "console/screen.h"
 #include "platform/services.h"
 #include "runtime/frame.h"
 #include "runtime/last_words.h"

@@ -3,7 +3,7 @@
 #include "base/run_error.h"
 #include "base/run_state.h"
 #include "base/text.h"
-#include "console/console.h"
+#include "console/display.h"
 #include "console/line_editor.h"
 #include "platform/dos_errors.h"
 #include "platform/services.h"

@@ -2,7 +2,6 @@
 // batch limit, and the modelled BIOS keyboard it reads.
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
 #include "platform/services.h"
