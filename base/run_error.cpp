@@ -2,12 +2,7 @@
 #include "base/run_error.h"
 
 #include "base/run_state.h"
-
-namespace {
-
-FatalEnd fatal_end;
-
-}  // namespace
+#include "base/upward.h"
 
 BaseState base_state;
 
@@ -19,14 +14,10 @@ void empty_error_trap() { base_state.trap = nullptr; }
 void set_call_site(uint16_t offset) { base_state.call_site = offset; }
 uint16_t call_site() { return base_state.call_site; }
 
-void set_fatal_end(FatalEnd end) { fatal_end = end; }
-
 void raise_run_error(uint16_t number) {
     if (ErrorTrap* trap = base_state.trap) {
         trap->error = number;
         __builtin_longjmp(trap->jump, 1);
     }
-    // The frame sets its end before anything can raise.
     fatal_end(number);
-    __builtin_unreachable();
 }

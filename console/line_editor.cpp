@@ -6,6 +6,7 @@
 #include "base/run_error.h"
 #include "console/routing.h"
 #include "console/run_state.h"
+#include "console/upward.h"
 #include "console/screen.h"
 #include "platform/services.h"
 
@@ -80,9 +81,6 @@ uint16_t word_right(const LineEditor& e) {
 // ---- Reading keys ----
 
 constexpr uint16_t ctrl_break_word = 0x0000;
-
-// Where a Break goes: the program frame's Break stop.
-void (*break_stop)();
 
 // The line being read, for a break that DOS reports while it waits for
 // redirected input: that acts as the Break command does.
@@ -272,12 +270,9 @@ void read_line(LineEditor& editor) {
             stop_reading();
             editor.leave();
             break_stop();
-            __builtin_unreachable();
         }
     }
 }
-
-void set_break_stop(void (*stop)()) { break_stop = stop; }
 
 bool reading_line() { return reading != nullptr; }
 

@@ -41,9 +41,6 @@ struct LineEditor {
 // end of redirected standard input raises 62; neither returns.
 void read_line(LineEditor& editor);
 
-// The Break stop, set by the program frame at start; it never returns.
-void set_break_stop(void (*stop)());
-
 // For a break that DOS reports: whether a line is being read, and leaving
 // it as a Break does (the cursor after the text).
 bool reading_line();

@@ -4,11 +4,12 @@
 
 #include <stdint.h>
 
-// The fatal report and the end, where a raised error that no trap takes goes.
-[[noreturn]] void fatal_end(uint16_t number);
+// Also defined here: fatal_end (base/upward.h) and break_stop
+// (console/upward.h), the calls that the layers below make up to the frame.
+#include "base/upward.h"
+#include "console/upward.h"
+
 void report_fatal(uint16_t number);
 // "Hit any key to return to system" and the key, unless standard input or
 // output is redirected.
 void key_wait();
-// Ends the program after Ctrl-C or Ctrl-Break at the prompt; never returns.
-[[noreturn]] void break_stop();

@@ -4,7 +4,6 @@
 #include "base/run_state.h"
 #include "base/text.h"
 #include "console/display.h"
-#include "console/line_editor.h"
 #include "platform/dos_errors.h"
 #include "platform/services.h"
 #include "runtime/frame.h"
@@ -28,8 +27,6 @@ FrameState frame;
 void program_start(const Program& program) {
     // What a fresh load gives: every layer's state as at load.
     frame = FrameState{};
-    set_fatal_end(fatal_end);
-    set_break_stop(break_stop);
     base_reset();
     console_reset();
 
