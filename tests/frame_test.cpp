@@ -128,6 +128,7 @@ TEST(FatalReport, NamesTheErrorModuleAndLocationThenWaitsForAKey) {
     EXPECT_EQ(m.cursor_col(), 0);
     EXPECT_TRUE(m.later_keys.empty());
     EXPECT_EQ(m.count_calls(0x21, 0x0C), 1u);
+    EXPECT_EQ(m.clock, 200u * 1000u);  // the pause before the read
 }
 
 TEST(FatalReport, NumbersWithoutATextAreUnprintable) {
@@ -160,6 +161,7 @@ TEST(FatalReport, RedirectedStandardInputOrOutputSkipsTheKeyWait) {
         else m.redirect_stdout();
         EXPECT_EQ(run_main(m, [] { raise_at(0x0042, 62); }), 1);
         EXPECT_EQ(m.count_calls(0x21, 0x0C), 0u);
+        EXPECT_EQ(m.clock, 0u);  // nor its pause
     }
 }
 
