@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/dos_names.h"
 #include "platform/host/posix_errors.h"
+#include "platform/native/dos_names.h"
 #include "platform/virtual/drive.h"
 
 namespace host {

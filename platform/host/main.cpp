@@ -12,43 +12,19 @@
 #include <string>
 
 #include "platform/entry.h"
-#include "platform/host/command_line.h"
 #include "platform/host/host_drive.h"
 #include "platform/host/keyboard.h"
-#include "platform/host/mirror.h"
 #include "platform/host/streams.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminfo.h"
+#include "platform/native/command_line.h"
+#include "platform/native/machine_screen.h"
+#include "platform/native/mirror.h"
 #include "platform/virtual/machine.h"
 
 namespace {
 
 using virt::HandleKind;
-
-// The text screen of the active page, as the mirror takes it.
-host::ScreenImage screen_image(const virt::Machine& m) {
-    host::ScreenImage s;
-    s.rows = m.rows();
-    s.columns = m.columns();
-    s.cells = m.screen_cells();
-    s.cursor_row = m.cursor_row();
-    s.cursor_col = m.cursor_col();
-    uint8_t start = uint8_t(m.cursor_shape() >> 8), end = uint8_t(m.cursor_shape());
-    // Bits 5 and 6 of the start line switch the cursor off, as on the PC.
-    s.cursor_visible = !(start & 0x60) && (start & 0x1F) <= (end & 0x1F);
-    s.cursor_block = (end & 0x1F) - (start & 0x1F) >= 2;
-    return s;
-}
-
-// The tallest text mode of the PC that the terminal holds; a smaller
-// terminal shows the top of a 25-row screen. Passing any other count
-// would have the program switch modes at start and again at its end,
-// which clears the screen and takes the dialogue off the terminal.
-uint8_t screen_rows(int terminal_rows) {
-    if (terminal_rows >= 50) return 50;
-    if (terminal_rows >= 43) return 43;
-    return 25;
-}
 
 int open_terminal_of(int fd) {
     const char* name = ttyname(fd);
@@ -125,7 +101,7 @@ int main(int argc, char** argv) {
     m.connect(1, out);
     // The machine starts with the 80 x 25 screen; set up anew only for another.
     uint8_t mode = display >= 0 && caps.columns < 80 ? 1 : 3;
-    uint8_t rows = display >= 0 ? screen_rows(caps.rows) : 25;
+    uint8_t rows = display >= 0 ? host::screen_rows(caps.rows) : 25;
     if (mode != 3 || rows != 25) m.set_display(virt::Adapter::vga, mode, rows);
 
     host::HostDrive drive(root, [&m](uint8_t code, host::Transfer transfer) {
@@ -138,7 +114,7 @@ int main(int argc, char** argv) {
     host::OutputFile output(1);
     auto draw = [&] {
         if (!mirror) return;
-        host::write_all(display, mirror->update(screen_image(m)));
+        host::write_all(display, mirror->update(host::screen_image(m)));
         host::set_farewell(display, mirror->give_back());
     };
     // Before any answer is taken, what was written must have gone out: a

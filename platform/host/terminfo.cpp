@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/host/printable.h"
+#include "platform/native/printable.h"
 
 #include <term.h>
 // Capability macros of term.h that would rewrite this file's own names.

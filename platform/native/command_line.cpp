@@ -1,8 +1,8 @@
-#include "platform/host/command_line.h"
+#include "platform/native/command_line.h"
 
 #include <string_view>
 
-#include "platform/host/printable.h"
+#include "platform/native/printable.h"
 #include "version.h"
 
 namespace host {
