@@ -2,10 +2,17 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test deps run clean dist dist-zip differential
+.PHONY: all host dos dos-tools dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test check deps run clean dist dist-zip differential
 
-# The one version, from the project's CMakeLists.txt.
-VERSION := $(shell awk '/^project.filtmend VERSION/ { print $$3 }' CMakeLists.txt)
+# The one version, as CMake reads it from the project() line: configuring
+# the DOS build hands it over in version.mk, which make remakes first when
+# CMakeLists.txt changed. Cleaning and the quick builds need none.
+VERSION_MK = $(BUILD)/dos/version.mk
+ifneq ($(filter-out all host check clean deps,$(MAKECMDGOALS)),)
+include $(VERSION_MK)
+endif
+$(VERSION_MK): CMakeLists.txt | deps
+	cmake --preset dos -B $(BUILD)/dos
 DOS_ZIP = $(BUILD)/dist/filtmend-$(VERSION)-dos.zip
 
 all: host
@@ -38,14 +45,20 @@ PREFIX ?= /usr/local
 install: release
 	cmake --install $(RELEASE) --prefix $(PREFIX)
 
-# The Debian package of the native program: $(RELEASE)/filtmend_VERSION_ARCH.deb.
+# The Debian package of the native program, under the name CPack gives it.
+DEB = $(RELEASE)/filtmend_$(VERSION)_$(shell dpkg --print-architecture).deb
 .PHONY: package
-package: release
+package: $(DEB)
+$(DEB): release
 	cd $(RELEASE) && cpack -G DEB
 
 dos: deps
 	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
+
+# The test-only DOS tools, in $(BUILD)/dos/tools: not part of FILTMEND.COM's build.
+dos-tools: dos
+	cmake --build $(BUILD)/dos -j $(JOBS) --target dos-test-tools
 
 # The DOS release archive (FreeDOS package layout) from the DOS build.
 dist-zip: dos
@@ -53,21 +66,21 @@ dist-zip: dos
 
 # What a release hands out, in dist/: the DOS archive, the source archive
 # of the last commit and the Debian package of the native program.
-dist: dist-zip
-	BUILD=$(BUILD) tools/make-dist $(VERSION) $(DOS_ZIP) dist
+dist: dist-zip $(DEB)
+	tools/make-dist $(VERSION) $(DOS_ZIP) $(DEB) dist
 
 # FILTMEND.COM under DOSBox on its own, without the host build.
-dos-test: dist-zip
+dos-test: dist-zip dos-tools
 	cmake -S tests/dos -B $(BUILD)/dosbox-tests -DFILTMEND_DOS_BUILD=$(CURDIR)/$(BUILD)/dos
 	cmake --build $(BUILD)/dosbox-tests -j $(JOBS)
 	cd $(BUILD)/dosbox-tests && ctest --output-on-failure -j $(JOBS)
 
 # FILTMEND.COM on FreeDOS under QEMU on its own.
-freedos-test: host dos
+freedos-test: host dos-tools
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L freedos
 
 # Pictures of FILTMEND.COM's screen on FreeDOS for the README, in docs/screens.
-screenshots: host dos
+screenshots: host dos-tools
 	$(BUILD)/host/tests/freedos/freedos_screenshots docs/screens
 
 # Every test binary of the host build once more under the address and
@@ -100,7 +113,7 @@ fuzz: fuzz-build
 # `make test` plays a fixed set of them (tests/differential).
 SEEDS ?= 1000
 FROM ?= 1
-differential: host dos
+differential: host dos-tools
 	$(BUILD)/host/tests/differential/differential --from $(FROM) --count $(SEEDS)
 
 # Part of the tests: a few seconds of each target over its seeds and the
@@ -109,8 +122,18 @@ fuzz-replay: fuzz-build
 	cd $(BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 	cd $(BUILD)/fuzz-ubsan && ctest --output-on-failure -j $(JOBS) -L fuzz
 
-test: host dist-zip sanitize package fuzz-replay
+# The whole proof: every configuration, both emulators, the package, the
+# differential runs and the fuzz targets' replay.
+test: host dist-zip dos-tools sanitize package fuzz-replay
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
+
+# The quick proof for the edit loop: the unit tests and the scenarios on
+# the modelled PC (once more twice over in a shuffled order), and the
+# checks of the layers; no emulator, terminal or other configuration.
+check: deps
+	cmake --preset host -B $(BUILD)/host
+	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests host_unit_tests
+	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L check
 
 clean:
 	rm -rf $(BUILD)
