@@ -50,9 +50,11 @@ enum MessageNumber : uint16_t {
     message_requires_dos_2_10 = 0x9800,
 };
 
-// The text of a message; a number from 1 to 255 is a run-time error's.
+// The text of a message, a run-time error's or another's (messages.cpp).
 // False when the number has no text.
 bool message_text(uint16_t number, TextView& text);
+
+// ---- run_error.cpp ----
 
 // Never returns to the raiser: to the error trap if one is installed,
 // otherwise to the fatal end.
