@@ -3,25 +3,24 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 
 .PHONY: all host dos dos-tools dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test check deps run clean dist dist-zip differential
+.PHONY: deps-build deps-package deps-dos deps-test
 
-# The one version, as CMake reads it from the project() line: configuring
-# the DOS build hands it over in version.mk, which make remakes first when
-# CMakeLists.txt changed. Cleaning and the quick builds need none.
-VERSION_MK = $(BUILD)/dos/version.mk
-ifneq ($(filter-out all host check clean deps,$(MAKECMDGOALS)),)
-include $(VERSION_MK)
-endif
-$(VERSION_MK): CMakeLists.txt | deps
-	cmake --preset dos -B $(BUILD)/dos
-DOS_ZIP = $(BUILD)/dist/filtmend-$(VERSION)-dos.zip
+# The one version, as CMake reads it from the project() line: every build
+# folder holds it in version.txt, which a recipe reads once its build is
+# configured.
+version = $(file < $(1)/version.txt)
+DOS_ZIP = $(BUILD)/dist/filtmend-$(call version,$(BUILD)/dos)-dos.zip
 
 all: host
 
-deps:
-	@tools/install-deps
+# The Debian packages of one group (tools/install-deps says which): a target
+# asks only for what it needs.
+deps: deps-test
+deps-build deps-package deps-dos deps-test:
+	@tools/install-deps $(@:deps-%=%)
 
 # The configurations are CMakePresets.json's; BUILD moves their folders.
-host: deps
+host: deps-test
 	cmake --preset host -B $(BUILD)/host
 	cmake --build $(BUILD)/host -j $(JOBS)
 
@@ -29,9 +28,9 @@ host: deps
 # configuration, without the tests.
 RELEASE = $(BUILD)/release
 .PHONY: release
-release: deps
+release: deps-build
 	cmake --preset release -B $(RELEASE)
-	cmake --build $(RELEASE) -j $(JOBS) --target filtmend demo-target man-page
+	cmake --build $(RELEASE) -j $(JOBS) --target filtmend demo-target docs
 
 # The native program on a demo folder, with a fresh QBASIC.EXE to patch
 # every time.
@@ -43,16 +42,19 @@ run: release
 PREFIX ?= /usr/local
 .PHONY: install
 install: release
-	cmake --install $(RELEASE) --prefix $(PREFIX)
+	cmake --install $(RELEASE) --prefix $(PREFIX) --strip
 
-# The Debian package of the native program, under the name CPack gives it.
-DEB = $(RELEASE)/filtmend_$(VERSION)_$(shell dpkg --print-architecture).deb
+# The Debian package of the native program, under the name CPack gives it,
+# the same byte for byte from every build of one commit: its dates are the
+# commit's (or, in a tree without git, such as the source archive, those of
+# its files).
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
+DEB = $(RELEASE)/filtmend_$(call version,$(RELEASE))_$(shell dpkg --print-architecture).deb
 .PHONY: package
-package: $(DEB)
-$(DEB): release
-	cd $(RELEASE) && cpack -G DEB
+package: deps-package release
+	cd $(RELEASE) && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
 
-dos: deps
+dos: deps-dos
 	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
 
@@ -62,12 +64,12 @@ dos-tools: dos
 
 # The DOS release archive (FreeDOS package layout) from the DOS build.
 dist-zip: dos
-	tools/make-dist-zip $(BUILD)/dos/FILTMEND.COM $(VERSION) $(DOS_ZIP)
+	tools/make-dist-zip $(BUILD)/dos/FILTMEND.COM $(call version,$(BUILD)/dos) $(DOS_ZIP)
 
 # What a release hands out, in dist/: the DOS archive, the source archive
 # of the last commit and the Debian package of the native program.
-dist: dist-zip $(DEB)
-	tools/make-dist $(VERSION) $(DOS_ZIP) $(DEB) dist
+dist: dist-zip package
+	tools/make-dist $(call version,$(BUILD)/dos) $(DOS_ZIP) $(DEB) dist
 
 # FILTMEND.COM under DOSBox on its own, without the host build.
 dos-test: dist-zip dos-tools
@@ -88,7 +90,7 @@ screenshots: host dos-tools
 # differential runs and the package check test what other builds made,
 # which have no sanitizers.
 SANITIZE_SKIP = ^(dosbox|freedos|dist|differential)[.]|^Package[.]
-sanitize: deps
+sanitize: deps-test
 	cmake --preset sanitize -B $(BUILD)/sanitize
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
@@ -96,7 +98,7 @@ sanitize: deps
 # The libFuzzer targets (clang), in one build with the address sanitizer
 # and in one with the undefined-behaviour sanitizer.
 FUZZ_TARGETS = program_fuzz mirror_fuzz
-fuzz-build: deps
+fuzz-build: deps-test
 	cmake --preset fuzz -B $(BUILD)/fuzz
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	cmake --preset fuzz-ubsan -B $(BUILD)/fuzz-ubsan
@@ -130,7 +132,7 @@ test: host dist-zip dos-tools sanitize package fuzz-replay
 # The quick proof for the edit loop: the unit tests and the scenarios on
 # the modelled PC (once more twice over in a shuffled order), and the
 # checks of the layers; no emulator, terminal or other configuration.
-check: deps
+check: deps-test
 	cmake --preset host -B $(BUILD)/host
 	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests host_unit_tests
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L check

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/entry.h"
 #include "platform/host/host_drive.h"
@@ -20,6 +21,7 @@
 #include "platform/native/command_line.h"
 #include "platform/native/machine_screen.h"
 #include "platform/native/mirror.h"
+#include "platform/native/printable.h"
 #include "platform/virtual/machine.h"
 
 namespace {
@@ -42,6 +44,19 @@ constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 void report(const std::string& message) { host::write_fully(2, "filtmend: " + message + "\n"); }
 
+// The one file the program opens, as DOS names it.
+constexpr char target_name[] = "QBASIC.EXE";
+
+// "a, b and c"
+std::string listed(const std::vector<std::string>& names) {
+    std::string s;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) s += i + 1 == names.size() ? " and " : ", ";
+        s += host::printable(names[i]);
+    }
+    return s;
+}
+
 // --help and --version: standard output only.
 int show(const std::string& text) {
     if (host::write_fully(1, text)) return 0;
@@ -56,6 +71,10 @@ int main(int argc, char** argv) {
     if (closed >= 0) {
         const char* names[] = {"input", "output", "error"};
         if (closed != 2) report(std::string("standard ") + names[closed] + " is closed; nothing was done");
+        return 2;
+    }
+    if (!host::standard_input_readable()) {
+        report("standard input cannot be read; nothing was done");
         return 2;
     }
     std::string usage_error;
@@ -108,6 +127,12 @@ int main(int argc, char** argv) {
         m.drive_critical_error(code, transfer == host::Transfer::writing);
     });
     m.drive = &drive;
+    // Which of two spellings is meant only the user can tell.
+    std::vector<std::string> spellings = drive.ambiguous_names(target_name);
+    if (!spellings.empty()) {
+        report(listed(spellings) + " differ only in case, and none is " + target_name + "; nothing was done");
+        return 2;
+    }
 
     std::optional<host::Mirror> mirror;
     if (display >= 0) mirror.emplace(caps);
@@ -137,6 +162,12 @@ int main(int argc, char** argv) {
             if (host::terminal_size(display, rows, columns)) mirror->resize(rows, columns);
         };
     }
+    // What the run has shown so far must be out before the file steps: a
+    // failed write then leaves the file alone.
+    drive.before_open = [&] {
+        send_output();
+        draw();
+    };
     m.poll_keys = [&](virt::Machine& machine, bool wait) {
         send_output();
         if (kb) kb->poll(machine, wait);
@@ -161,9 +192,13 @@ int main(int argc, char** argv) {
         draw();
         output.finish();
         host::give_terminal_back();
+        std::string changed = drive.changed_file();
         if (output.error()) {
             failure = std::string("standard output: ") + std::strerror(output.error()) + "; the run was stopped";
+            if (!changed.empty()) failure += " after " + host::printable(changed) + " was changed";
             code = 1;
+        } else if (code != 0 && !changed.empty() && failure.empty()) {
+            failure = "the run failed after " + host::printable(changed) + " was changed";
         }
         if (!failure.empty()) report(failure);
         return code;
