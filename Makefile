@@ -2,13 +2,15 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test deps run clean dist dist-zip differential
+.PHONY: all host dos dos-tools dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test check deps run clean dist dist-zip differential
 .PHONY: deps-build deps-package deps-dos deps-windows deps-test
 
-# The one version, from the project's CMakeLists.txt.
-VERSION := $(shell awk '/^project.filtmend VERSION/ { print $$3 }' CMakeLists.txt)
-DOS_ZIP = $(BUILD)/dist/filtmend-$(VERSION)-dos.zip
-WINDOWS_ZIP = $(BUILD)/dist/filtmend-$(VERSION)-windows.zip
+# The one version, as CMake reads it from the project() line: every build
+# folder holds it in version.txt, which a recipe reads once its build is
+# configured.
+version = $(file < $(1)/version.txt)
+DOS_ZIP = $(BUILD)/dist/filtmend-$(call version,$(BUILD)/dos)-dos.zip
+WINDOWS_ZIP = $(BUILD)/dist/filtmend-$(call version,$(BUILD)/windows)-windows.zip
 
 all: host
 
@@ -43,11 +45,12 @@ PREFIX ?= /usr/local
 install: release
 	cmake --install $(RELEASE) --prefix $(PREFIX) --strip
 
-# The Debian package of the native program: $(RELEASE)/filtmend_VERSION_ARCH.deb,
+# The Debian package of the native program, under the name CPack gives it,
 # the same byte for byte from every build of one commit: its dates are the
 # commit's (or, in a tree without git, such as the source archive, those of
 # its files).
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
+DEB = $(RELEASE)/filtmend_$(call version,$(RELEASE))_$(shell dpkg --print-architecture).deb
 .PHONY: package
 package: deps-package release
 	cd $(RELEASE) && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
@@ -64,30 +67,34 @@ windows: deps-windows
 
 # The Windows release archive from the Windows build.
 windows-zip: windows
-	tools/make-windows-zip $(BUILD)/windows/filtmend.exe $(VERSION) $(WINDOWS_ZIP)
+	tools/make-windows-zip $(BUILD)/windows/filtmend.exe $(call version,$(BUILD)/windows) $(WINDOWS_ZIP)
+
+# The test-only DOS tools, in $(BUILD)/dos/tools: not part of FILTMEND.COM's build.
+dos-tools: dos
+	cmake --build $(BUILD)/dos -j $(JOBS) --target dos-test-tools
 
 # The DOS release archive (FreeDOS package layout) from the DOS build.
 dist-zip: dos
-	tools/make-dist-zip $(BUILD)/dos/FILTMEND.COM $(VERSION) $(DOS_ZIP)
+	tools/make-dist-zip $(BUILD)/dos/FILTMEND.COM $(call version,$(BUILD)/dos) $(DOS_ZIP)
 
 # What a release hands out, in dist/: the DOS and Windows archives, the
 # source archive of the last commit and the Debian package of the native
 # program.
-dist: dist-zip windows-zip
-	BUILD=$(BUILD) tools/make-dist $(VERSION) $(DOS_ZIP) dist $(WINDOWS_ZIP)
+dist: dist-zip windows-zip package
+	tools/make-dist $(call version,$(BUILD)/dos) $(DOS_ZIP) $(WINDOWS_ZIP) $(DEB) dist
 
 # FILTMEND.COM under DOSBox on its own, without the host build.
-dos-test: dist-zip
+dos-test: dist-zip dos-tools
 	cmake -S tests/dos -B $(BUILD)/dosbox-tests -DFILTMEND_DOS_BUILD=$(CURDIR)/$(BUILD)/dos
 	cmake --build $(BUILD)/dosbox-tests -j $(JOBS)
 	cd $(BUILD)/dosbox-tests && ctest --output-on-failure -j $(JOBS)
 
 # FILTMEND.COM on FreeDOS under QEMU on its own.
-freedos-test: host dos
+freedos-test: host dos-tools
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L freedos
 
 # Pictures of FILTMEND.COM's screen on FreeDOS for the README, in docs/screens.
-screenshots: host dos
+screenshots: host dos-tools
 	$(BUILD)/host/tests/freedos/freedos_screenshots docs/screens
 
 # Every test binary of the host build once more under the address and
@@ -120,7 +127,7 @@ fuzz: fuzz-build
 # `make test` plays a fixed set of them (tests/differential).
 SEEDS ?= 1000
 FROM ?= 1
-differential: host dos
+differential: host dos-tools
 	$(BUILD)/host/tests/differential/differential --from $(FROM) --count $(SEEDS)
 
 # Part of the tests: a few seconds of each target over its seeds and the
@@ -129,8 +136,18 @@ fuzz-replay: fuzz-build
 	cd $(BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 	cd $(BUILD)/fuzz-ubsan && ctest --output-on-failure -j $(JOBS) -L fuzz
 
-test: host dist-zip windows-zip sanitize package fuzz-replay
+# The whole proof: every configuration, both emulators, Wine, the package,
+# the differential runs and the fuzz targets' replay.
+test: host dist-zip dos-tools windows-zip sanitize package fuzz-replay
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
+
+# The quick proof for the edit loop: the unit tests and the scenarios on
+# the modelled PC (once more twice over in a shuffled order), and the
+# checks of the layers; no emulator, terminal or other configuration.
+check: deps-test
+	cmake --preset host -B $(BUILD)/host
+	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests host_unit_tests
+	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L check
 
 clean:
 	rm -rf $(BUILD)

@@ -53,6 +53,10 @@ FarPtr trap_stub(Trap trap);
 // The segment at which the program's image was loaded (PSP + 10h).
 uint16_t load_segment();
 
+// A busy wait: `rounds` rounds, each counting from `count` down to 0. How
+// long it lasts is the processor's business.
+void busy_wait(uint16_t rounds, uint16_t count);
+
 // ---- Implemented above the seam, entered by the machine's trap stubs ----
 // They have C names, which the DOS machine's assembly calls.
 

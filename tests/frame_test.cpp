@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "base/run_error.h"
+#include "console/line_editor.h"
 #include "console/screen.h"
 #include "platform/services.h"
+#include "runtime/last_words.h"
 #include "runtime/program.h"
 #include "tests/support/fatal_report.h"
 #include "tests/support/run.h"
@@ -127,6 +129,7 @@ TEST(FatalReport, NamesTheErrorModuleAndLocationThenWaitsForAKey) {
     EXPECT_EQ(m.cursor_col(), 0);
     EXPECT_TRUE(m.later_keys.empty());
     EXPECT_EQ(m.count_calls(0x21, 0x0C), 1u);
+    EXPECT_EQ(m.clock, 200u * 1000u);  // the pause before the read
 }
 
 TEST(FatalReport, NumbersWithoutATextAreUnprintable) {
@@ -159,6 +162,7 @@ TEST(FatalReport, RedirectedStandardInputOrOutputSkipsTheKeyWait) {
         else m.redirect_stdout();
         EXPECT_EQ(run_main(m, [] { raise_at(0x0042, 62); }), 1);
         EXPECT_EQ(m.count_calls(0x21, 0x0C), 0u);
+        EXPECT_EQ(m.clock, 0u);  // nor its pause
     }
 }
 
@@ -185,9 +189,9 @@ TEST(EndSequence, AFailingEndRoutineIsReportedOnceAndTheEndStartsAgain) {
     Machine m;
     m.type_later_text(" ");
     int passes = 0;
+    int calls = 0;
     int code = run_frame(m, {[&] {
-                                 add_end_routine([] {
-                                     static int calls;
+                                 test::add_end_step([&] {
                                      if (calls++ == 0) raise_run_error(error_permission_denied);
                                  });
                              },
@@ -252,7 +256,7 @@ std::string critical_report(const CriticalCase& c, int* releases, int* resets) {
     int code = run_frame(m, {[] { set_release_hook([] { ++*release_count; }); },
                              [] {
                                  set_call_site(0x008B);
-                                 dos_seek(5, test::pattern_at);
+                                 (void)dos_seek(5, test::pattern_at);
                                  end_program(0);
                              }});
     EXPECT_EQ(code, 1);
@@ -295,7 +299,7 @@ TEST(CriticalError, AskesForTheExtendedErrorOnlyFromDos3On) {
         m.dos_minor = 10;
         m.redirect_stdout();
         m.critical_faults.push_back({0x21, 0x42, 0x02});
-        run_main(m, [] { dos_seek(5, 0); end_program(0); });
+        run_main(m, [] { (void)dos_seek(5, 0); end_program(0); });
         EXPECT_EQ(m.count_calls(0x21, 0x59), major >= 3 ? 1u : 0u);
     }
 }
@@ -305,7 +309,7 @@ TEST(CriticalError, AnErrorDuringTheDiskResetIsIgnored) {
     m.redirect_stdout();
     m.critical_faults.push_back({0x21, 0x42, 0x00});
     m.critical_faults.push_back({0x21, 0x0D, 0x02});
-    EXPECT_EQ(run_main(m, [] { dos_seek(5, 0); end_program(0); }), 1);
+    EXPECT_EQ(run_main(m, [] { (void)dos_seek(5, 0); end_program(0); }), 1);
     EXPECT_NE(m.stdout_bytes.find("Permission denied"), std::string::npos);
     EXPECT_TRUE(m.critical_faults.empty());  // the nested one was met and answered
 }
@@ -325,7 +329,7 @@ TEST(Frame, AReportOnAFailingStandardOutputIsAnsweredAtOnceAndEndsOnce) {
         m.connect(1, virt::HandleKind::failing_device);
         int code = run_main(m, [] {
             const char text[] = "lost";
-            dos_write(1, text, 4);
+            (void)dos_write(1, text, 4);
             end_program(0);
         });
         EXPECT_EQ(code, 1) << int(c.major);
@@ -337,5 +341,88 @@ TEST(Frame, AReportOnAFailingStandardOutputIsAnsweredAtOnceAndEndsOnce) {
             EXPECT_EQ(m.vector(v).offset, m.dos_vector(v).offset);
         }
         EXPECT_EQ(m.break_flag, 1);
+    }
+}
+
+namespace {
+
+// Runs before, one for each way a run can end.
+struct Ending {
+    const char* name;
+    std::function<void(Machine&)> run;
+};
+
+const Ending endings[] = {
+    {"the keys ran out at the prompt",
+     [](Machine& m) {
+         m.kernel_breaks = true;
+         m.type_ahead_text("a");
+         EXPECT_THROW(run_main(m,
+                               [] {
+                                   static LineEditor editor;
+                                   read_line(editor);
+                                   end_program(0);
+                               }),
+                      virt::KeyboardExhausted);
+     }},
+    {"a fatal report",
+     [](Machine& m) {
+         m.type_later_text(" ");
+         EXPECT_EQ(run_main(m, [] { raise_at(0x0061, error_file_not_found); }), 1);
+     }},
+    {"a Break",
+     [](Machine& m) {
+         m.type_ahead({0x2E03});
+         m.type_later_text(" ");
+         EXPECT_EQ(run_main(m,
+                            [] {
+                                static LineEditor editor;
+                                read_line(editor);
+                                end_program(0);
+                            }),
+                   1);
+     }},
+    {"a critical error",
+     [](Machine& m) {
+         m.type_later_text(" ");
+         virt::CriticalFault fault;
+         fault.ah = 0x42;
+         fault.code = 0x02;
+         m.critical_faults.push_back(fault);
+         EXPECT_EQ(run_main(m,
+                            [] {
+                                (void)dos_seek(5, 0);
+                                end_program(0);
+                            }),
+                   1);
+     }},
+};
+
+}  // namespace
+
+// A run behaves as on a fresh process whatever the run before it in the
+// same process did: the fuzzer and the differential runs play many runs in
+// one. Here a kernel that looks for breaks (on console calls only: BREAK
+// OFF) meets a Ctrl-C at a beep outside the answer's input: "^C", and DOS
+// carries on.
+TEST(Frame, StartsFreshAfterEachWayARunCanEnd) {
+    for (const Ending& before : endings) {
+        SCOPED_TRACE(std::string("after ") + before.name);
+        {
+            Machine first;
+            before.run(first);
+        }
+        Machine m;
+        m.kernel_breaks = true;
+        m.break_flag = 0;
+        m.type_ahead({0x2E03});
+        m.type_later_text(" ");  // for a key wait, which must not come
+        int code = run_main(m, [] {
+            beep();
+            end_program(0);
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(rows(m, 2), (std::vector<std::string>{"^C", ""}));
+        EXPECT_EQ(m.count_calls(0x21, 0x0C), 0u);  // no key wait
     }
 }

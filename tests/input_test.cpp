@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "base/string_space.h"
-#include "console/console.h"
 #include "console/input.h"
 #include "console/screen.h"
 #include "runtime/program.h"

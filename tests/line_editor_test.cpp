@@ -2,7 +2,6 @@
 // batch limit, and the modelled BIOS keyboard it reads.
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
 #include "platform/services.h"
@@ -269,14 +268,15 @@ TEST(LineEditor, ModelledBiosGivesEnhancedKeysOnlyThroughFunctions10hAnd11h) {
         {0x1E61, 0x1E61, 0x1E61},
     };
     for (const Case& c : cases) {
-        for (bool enhanced : {false, true}) {
+        for (KeyFunctions functions : {KeyFunctions::basic, KeyFunctions::enhanced}) {
+            bool enhanced = functions == KeyFunctions::enhanced;
             Machine m;
             m.type_ahead({c.typed, 0x1C0D});
             uint16_t peeked = 0, read = 0;
             bool waiting = false;
             test::run_main(m, [&] {
-                waiting = bios_key_waiting(enhanced, peeked);
-                read = bios_read_key(enhanced);
+                waiting = bios_key_waiting(functions, peeked);
+                read = bios_read_key(functions);
                 end_program(0);
             });
             uint16_t expected = enhanced ? c.enhanced : c.basic;

@@ -28,13 +28,8 @@ test::Outcome outcome_of(virt::Machine& m, int exit_code) {
     return o;
 }
 
-}  // namespace
-
-TEST_P(ScenarioOnModel, Runs) {
-    Scenario s = test::load_scenario(GetParam());
-    if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
-    SCOPED_TRACE(s.name + ": " + s.title);
-
+// Plays the scenario on a fresh modelled PC and checks what it must give.
+void play(const Scenario& s) {
     virt::Machine m;
     test::stage(m, s);
     int code = m.run([] { program_entry(); });
@@ -47,6 +42,54 @@ TEST_P(ScenarioOnModel, Runs) {
             EXPECT_EQ(m.vector(v).segment, m.dos_vector(v).segment);
             EXPECT_EQ(m.vector(v).offset, m.dos_vector(v).offset);
         }
+    }
+}
+
+Scenario load(const std::string& name) { return test::load_scenario(std::string(SCENARIO_DIR) + "/" + name + ".scn"); }
+
+// The runs before: one for each way a run can end.
+struct Ending {
+    const char* name;
+    Scenario scenario;
+};
+
+std::vector<Ending> endings() {
+    // The keys run out at the prompt of a kernel that looks for breaks:
+    // the wait for a key is left by the machine, not by the program.
+    Scenario out_of_keys = load("kernel-ctrl-break-at-prompt");
+    out_of_keys.keys = {virt::ascii_key_word('a')};
+    out_of_keys.keys_later.clear();
+    return {{"KeysRunOut", out_of_keys},
+            {"FatalReport", load("missing-file")},
+            {"Break", load("break-at-prompt")},
+            {"CriticalError", load("not-ready")}};
+}
+
+}  // namespace
+
+TEST_P(ScenarioOnModel, Runs) {
+    Scenario s = test::load_scenario(GetParam());
+    if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
+    SCOPED_TRACE(s.name + ": " + s.title);
+    play(s);
+}
+
+// A run in the same process after another behaves as on a fresh one,
+// however the one before ended: the fuzzer and the differential runs play
+// many programs in one process.
+TEST_P(ScenarioOnModel, RunsAsFreshAfterEachEnding) {
+    Scenario s = test::load_scenario(GetParam());
+    if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
+    for (const Ending& before : endings()) {
+        SCOPED_TRACE(std::string("after a run that ended: ") + before.name);
+        virt::Machine first;
+        test::stage(first, before.scenario);
+        try {
+            first.run([] { program_entry(); });
+        } catch (const virt::KeyboardExhausted&) {
+        }
+        SCOPED_TRACE(s.name + ": " + s.title);
+        play(s);
     }
 }
 

@@ -2,8 +2,8 @@
 // lines and wrapping, scrolling, the key line, redirection and the end.
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "console/display.h"
+#include "console/routing.h"
 #include "console/screen.h"
 #include "runtime/program.h"
 #include "tests/support/letters.h"

@@ -244,4 +244,8 @@ FarPtr trap_stub(Trap trap) {
 
 uint16_t load_segment() { return uint16_t(virt::current().psp_segment + 0x10); }
 
+// Keys reach the modelled PC only when the program looks for one, so none
+// can arrive during a busy wait: the clock jumps to its end.
+void busy_wait(uint16_t rounds, uint16_t count) { virt::current().clock += uint32_t(rounds) * count; }
+
 }  // namespace pc

@@ -130,6 +130,7 @@ public:
     uint8_t cursor_row() const;  // BIOS cursor of the active page, from 0
     uint8_t cursor_col() const;
     uint16_t cursor_shape() const;  // start << 8 | end
+    uint64_t clock = 0;  // the counts of the busy waits that the program ran
     int palette_loads = 0;
     int mode_sets = 0;
     int disk_resets = 0;

@@ -115,7 +115,6 @@ TEST(Manual, ListsEveryMessageTheProgramCanShow) {
     int found = 0;
     for (uint32_t number = 0; number <= 0xFFFF; ++number) {
         TextView t;
-        if (number >= 1 && number <= 255) continue;  // the same texts as 1000h + n
         if (!message_text(uint16_t(number), t)) continue;
         std::string text(reinterpret_cast<const char*>(t.data), t.length);
         ++found;

@@ -2,9 +2,11 @@
 // of their output goes through DOS direct console output, one character a
 // call, so it reaches standard output whether or not that is redirected.
 #include "base/run_error.h"
-#include "console/console.h"
+#include "console/routing.h"
+#include "console/screen.h"
 #include "platform/services.h"
 #include "runtime/frame.h"
+#include "runtime/last_words.h"
 
 namespace {
 
@@ -14,9 +16,9 @@ constexpr char module_name[] = "FILTMEND";
 // way (standard output on a device that fails) is answered at once and the
 // character dropped.
 void say(uint8_t ch) {
-    set_last_words(true);
+    frame.writing_last_words = true;
     dos_direct_output(ch);
-    set_last_words(false);
+    frame.writing_last_words = false;
 }
 
 void dos_write_text(TextView t) {
@@ -41,15 +43,9 @@ void dos_write_hex4(uint16_t value) {
     }
 }
 
-// The busy pause before the key is read: rounds of a count down, which
-// the empty asm keeps from being optimised away.
-constexpr int pause_rounds = 200;
-constexpr int16_t pause_count = 1000;
-
-void pause() {
-    for (int round = 0; round < pause_rounds; ++round)
-        for (int16_t n = pause_count; n > 0; --n) asm volatile("");
-}
+// The busy pause before the key is read: rounds of a count down.
+constexpr uint16_t pause_rounds = 200;
+constexpr uint16_t pause_count = 1000;
 
 }  // namespace
 
@@ -80,7 +76,7 @@ void key_wait() {
     if (stdin_redirected() || stdout_redirected()) return;
     dos_new_line();
     dos_write_message(message_hit_any_key);
-    pause();
+    pc::busy_wait(pause_rounds, pause_count);
     dos_flush_and_read_key();
     // A Ctrl-Break as that key leaves the BIOS's flag set, which a kernel
     // would act on in the next output.

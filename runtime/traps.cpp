@@ -1,15 +1,14 @@
-// The handlers behind the machine's trap stubs: the critical-error handler
-// and the divide-error and overflow traps. (A break that DOS reports is the
-// line editor's.)
+// The handlers behind the machine's trap stubs: the critical-error handler,
+// a break that DOS reports, and the divide-error and overflow traps.
 #include "base/run_error.h"
+#include "console/line_editor.h"
 #include "platform/dos_errors.h"
 #include "platform/pc.h"
 #include "platform/services.h"
 #include "runtime/frame.h"
+#include "runtime/last_words.h"
 
 namespace {
-
-bool resetting_disks;
 
 struct CriticalVerdict {
     uint8_t code;
@@ -34,17 +33,9 @@ uint8_t run_error_for(uint8_t code, bool disk) {
 
 }  // namespace
 
-namespace {
-bool writing_last_words;
-bool quiet_closes;
-}  // namespace
-
-void set_last_words(bool on) { writing_last_words = on; }
-void set_quiet_closes(bool on) { quiet_closes = on; }
-
 uint8_t pc::critical_error_answer() {
-    if (resetting_disks || quiet_closes) return critical_answer_ignore;
-    if (writing_last_words) return dos_major_version() >= 3 ? critical_answer_fail : critical_answer_ignore;
+    if (frame.resetting_disks || frame.quiet_closes) return critical_answer_ignore;
+    if (frame.writing_last_words) return dos_major_version() >= 3 ? critical_answer_fail : critical_answer_ignore;
     return pc::no_answer;
 }
 
@@ -57,17 +48,22 @@ void pc::critical_error(const CriticalError& error) {
     // the reset, answered with "ignore", drops them.
     bool writing = (error.ah & 0x01) != 0;
     if (error.code == critical_write_protect || (disk && writing)) {
-        resetting_disks = true;
+        frame.resetting_disks = true;
         dos_disk_reset();
-        resetting_disks = false;
+        frame.resetting_disks = false;
     }
-    bool sharing = false;
-    if (dos_major_version() >= 3) {
-        uint16_t extended = dos_extended_error();
-        sharing = extended == extended_sharing_violation || extended == extended_lock_violation;
-    }
+    bool sharing = sharing_violation();
     call_release_hook();
     raise_run_error(sharing ? uint8_t(error_permission_denied) : run_error_for(error.code, disk));
+}
+
+// A break that DOS reports runs the Break stop only while a line is read;
+// elsewhere DOS carries on with its call.
+bool pc::break_wanted() { return reading_line(); }
+
+void pc::take_break() {
+    abandon_line();
+    break_stop();
 }
 
 void pc::processor_trap(Trap trap) {
