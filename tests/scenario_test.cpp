@@ -19,6 +19,16 @@ test::Outcome outcome_of(virt::Machine& m, int exit_code) {
     for (int row = 1; row <= m.rows(); ++row) o.rows.push_back(m.row_text(row));
     o.cursor = {m.cursor_row() + 1, m.cursor_col() + 1};
     o.output = m.stdout_bytes;
+    // What the next program would read through DOS, as PENDING reads it.
+    o.input_left.emplace();
+    for (int n = 0; n < 64; ++n) {
+        pc::Regs r{};
+        r.ah = 0x06;
+        r.dl = 0xFF;
+        virt::dos_console_service(m, r);
+        if (r.flags & pc::zero_flag) break;
+        *o.input_left += char(r.al);
+    }
     o.file = [&m](const std::string& name) {
         if (m.disk.is_folder(name)) return test::FileSeen{test::FileSeen::folder, {}};
         std::optional<std::vector<uint8_t>> bytes = test::file_bytes(m, name);

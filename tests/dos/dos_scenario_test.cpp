@@ -25,6 +25,7 @@ test::Outcome outcome_of(const dosbox::Run& run, const dosbox::Result& r) {
     for (int row = 1; row <= r.screen->rows; ++row) o.rows.push_back(r.screen->row(row));
     o.cursor = {r.screen->cursor_row, r.screen->cursor_col};
     o.output = r.output;
+    o.input_left = r.input_left;
     o.file = [&run](const std::string& name) {
         if (!run.exists(name)) return test::FileSeen{};
         std::optional<std::vector<uint8_t>> bytes = run.file(name);
@@ -59,6 +60,7 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
     if (s.stdout_redirected) run.redirect_standard_output();
     if (s.stdin_device) run.standard_input_device(*s.stdin_device);
     if (s.stdout_device) run.standard_output_device(*s.stdout_device);
+    if (s.input_left) run.record_input_left();
 
     const dosbox::Result r = run.run_program();
     ASSERT_TRUE(r.finished) << "DOSBox did not finish in time\n" << r.log;

@@ -99,6 +99,7 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
         run.fail_writes_at("QBASIC.EXE", 187504);
     if (s.stdin_device) run.standard_input_device(*s.stdin_device);
     if (s.stdout_device) run.standard_output_device(*s.stdout_device);
+    if (s.input_left) run.record_input_left();
     for (const test::Step& step : s.steps) {
         switch (step.kind) {
         case test::Step::wait_screen: run.wait_screen(step.text); break;
@@ -123,6 +124,7 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     for (int row = 1; row <= r.screen->rows; ++row) o.rows.push_back(r.screen->row(row));
     o.cursor = {r.screen->cursor_row, r.screen->cursor_col};
     o.output = r.output;
+    o.input_left = r.input_left;
     o.file = [&run](const std::string& name) {
         if (run.is_folder(name)) return test::FileSeen{test::FileSeen::folder, {}};
         std::optional<std::vector<uint8_t>> bytes = run.file(name);

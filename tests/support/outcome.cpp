@@ -43,6 +43,9 @@ void check_outcome(const Scenario& s, const Outcome& o) {
         EXPECT_TRUE(matches_with_segment(*s.output, o.output))
             << "want: " << printable(*s.output) << "\ngot:  " << printable(o.output);
     }
+    if (s.input_left && o.input_left) {
+        EXPECT_EQ(printable(*o.input_left), printable(*s.input_left)) << "console input left for the next program";
+    }
     for (const ExpectedFile& e : s.expected_files) check_file(s, e, o.file(e.name));
 }
 

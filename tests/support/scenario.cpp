@@ -223,6 +223,8 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             else if (key == "output") {
                 if (!s.output) s.output.emplace();
                 *s.output += unescape(value);
+            } else if (key == "input-left") {
+                s.input_left = value == "none" ? "" : hex_bytes(value);
             } else if (key == "expect-file") {
                 ExpectedFile e;
                 e.name = w.at(0);

@@ -67,6 +67,7 @@ struct Scenario {
     std::optional<std::vector<std::string>> screen;
     std::optional<std::pair<int, int>> cursor;  // row, column from 1
     std::optional<std::string> output;
+    std::optional<std::string> input_left;  // console input DOS holds after the run
     std::vector<ExpectedFile> expected_files;
     std::optional<std::pair<uint16_t, uint16_t>> critical;  // AX, DI at INT 24h
 
