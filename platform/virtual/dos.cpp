@@ -17,7 +17,7 @@ constexpr uint16_t info_other_device = 0x8080;
 // (0 ignore: the transfer is dropped; 3 fail).
 uint8_t device_fails(Machine& m) {
     CriticalFault fault;
-    fault.code = critical_general_failure;
+    fault.code = m.device_failure;
     fault.disk = false;
     fault.device_attribute = 0x8000;
     return m.raise_critical(fault);

@@ -12,7 +12,7 @@
 namespace {
 
 // Faults staged by CRITERR.COM: a critical error at the first write to the
-// program's file, with DOS's error code.
+// program's file, with DOS's error code (critical-at-write names any code).
 const std::map<std::string, std::string> fault_commands = {
     {"write-protect-at-write", "CRITERR 40 0"},
     {"not-ready-at-write", "CRITERR 40 2"},
@@ -43,6 +43,10 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
 
     dosbox::Run run;
     for (const std::string& fault : s.faults) {
+        if (fault.rfind("critical-at-write ", 0) == 0) {
+            run.command("CRITERR 40 " + fault.substr(18));
+            continue;
+        }
         auto f = fault_commands.find(fault);
         if (f == fault_commands.end()) GTEST_SKIP() << "no DOSBox staging for fault " << fault;
         run.command(f->second);

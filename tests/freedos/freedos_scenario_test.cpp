@@ -79,6 +79,10 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     run.watch();
     if (s.hold_at) run.hold_at(*s.hold_at);
     for (const std::string& fault : s.faults) {
+        if (fault.rfind("critical-at-write ", 0) == 0) {
+            run.command("A:\\CRITERR 40 " + fault.substr(18));
+            continue;
+        }
         auto f = fault_commands.find(fault);
         ASSERT_NE(f, fault_commands.end()) << "no FreeDOS staging for fault " << fault;
         if (!f->second.empty()) run.command(f->second);

@@ -28,6 +28,17 @@ void stage_fault(virt::Machine& m, const std::string& fault) {
         if (!m.disk_buffers) m.use_disk_buffers();
         m.disk_buffers->refusal = critical_general_failure;
         return;
+    } else if (fault.rfind("critical-at-write ", 0) == 0) {
+        critical.code = uint8_t(std::stoul(fault.substr(18), nullptr, 16));
+    } else if (fault == "path-not-found-at-open") {
+        m.disk.faults.push_back({virt::DriveOperation::open, dos_path_not_found});
+        return;
+    } else if (fault == "current-directory-fails") {
+        m.disk.faults.push_back({virt::DriveOperation::current_directory, dos_invalid_drive});
+        return;
+    } else if (fault == "disk-full") {
+        m.disk.free_space = 0;
+        return;
     } else if (fault == "shared-by-another-program") {
         m.disk.hold("QBASIC.EXE", virt::Holding::deny_all);
         return;
@@ -83,10 +94,14 @@ void stage(virt::Machine& m, const Scenario& s) {
     if (s.stdout_redirected) m.redirect_stdout();
     // NUL reads a byte of 0 each time; AUX with no serial port behind it
     // fails every transfer with a critical error.
-    auto device = [](const std::string& name) {
+    auto device = [&m](const std::string& name) {
         if (name == "NUL") return virt::HandleKind::null_device;
         if (name == "AUX") return virt::HandleKind::failing_device;
         if (name == "AUX silent") return virt::HandleKind::silent_device;
+        if (name == "AUX not-ready") {
+            m.device_failure = critical_not_ready;
+            return virt::HandleKind::failing_device;
+        }
         throw std::runtime_error("no modelled device " + name);
     };
     if (s.stdin_device) m.connect(0, device(*s.stdin_device));
