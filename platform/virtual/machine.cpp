@@ -97,14 +97,19 @@ pc::FarPtr Machine::vector(uint8_t n) const {
 pc::FarPtr Machine::dos_vector(uint8_t n) const { return {dos_handler_segment, uint16_t(n * 4)}; }
 
 uint8_t* Machine::at(uint16_t segment, uint16_t offset) {
-    if (segment >= window_base && segment < window_base + windows_.size())
-        return const_cast<uint8_t*>(windows_[segment - window_base].host) + offset;
+    if (segment >= window_base && segment < window_base + windows_.size()) {
+        const WindowEntry& w = windows_[segment - window_base];
+        if (offset < w.offset) throw std::logic_error("a far pointer below the program's buffer");
+        return const_cast<uint8_t*>(w.host) + (offset - w.offset);
+    }
     return memory.span((uint32_t(segment) * 16 + offset) & 0xFFFFF);
 }
 
 uint8_t* Machine::window(const void* p, pc::FarPtr& far) {
-    windows_.push_back({static_cast<const uint8_t*>(p)});
-    far = {uint16_t(window_base + windows_.size() - 1), 0};
+    // Not 0, and another for a second buffer of the same call.
+    uint16_t offset = uint16_t(0x1234 + 0x0111 * windows_.size());
+    windows_.push_back({static_cast<const uint8_t*>(p), offset});
+    far = {uint16_t(window_base + windows_.size() - 1), offset};
     return const_cast<uint8_t*>(windows_.back().host);
 }
 

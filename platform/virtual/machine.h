@@ -132,6 +132,10 @@ public:
     uint8_t cursor_col() const;
     uint16_t cursor_shape() const;  // start << 8 | end
     int palette_loads = 0;
+    // The EGA/VGA palette registers 0 to 15 and the border, as function
+    // 1002h sets them; at start what another program may have left.
+    uint8_t palette[17] = {0x3F, 0x3E, 0x3D, 0x3C, 0x3B, 0x3A, 0x39, 0x38, 0x07,
+                           0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00, 0x2A};
     int mode_sets = 0;
     int disk_resets = 0;
     std::vector<uint8_t> critical_answers;  // what the program's handler answered at once
@@ -194,8 +198,12 @@ public:
     bool take_critical_fault(uint8_t vector, uint8_t ah, CriticalFault& out);
 
 private:
+    // A buffer of the program as DOS sees it: at window_base + its index,
+    // from an offset that is not 0, so that a call that loses the offset
+    // register misses the buffer.
     struct WindowEntry {
         const uint8_t* host;
+        uint16_t offset;
     };
     std::vector<WindowEntry> windows_;
 };
