@@ -7,6 +7,7 @@
 #include "base/string_space.h"
 #include "console/console.h"
 #include "console/input.h"
+#include "console/parse_item.h"
 #include "console/screen.h"
 #include "runtime/program.h"
 #include "tests/support/run.h"
@@ -127,6 +128,14 @@ TEST(Input, TheLineGivesOneTextItemOrIsRefusedWithRedoFromStart) {
         {"\"Y\",", std::nullopt},
         {"\"Y\"x", std::nullopt},
         {"\"Y\" x", std::nullopt},
+        // Control characters that the editor keeps are part of the item.
+        {"\x01Y", "\x01Y"},
+        {"Y\x01", "Y\x01"},
+        {"\x04Y", "\x04Y"},
+        {"Y\x0F", "Y\x0F"},
+        {"\x1AY", "\x1AY"},
+        {"Y\x1A", "Y\x1A"},
+        {" \x1A Y", "\x1A Y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -145,6 +154,26 @@ TEST(Input, TheLineGivesOneTextItemOrIsRefusedWithRedoFromStart) {
             EXPECT_EQ(rows(m, 5), (std::vector<std::string>{first, "", "Redo from start",
                                                             "Do you wish to continue? ok", ""}));
         }
+    }
+}
+
+TEST(Input, OnlyBlankTabAndLineFeedAreBlanksBeforeAnItemAndOnlyBlanksAreTrimmedAfter) {
+    struct Case {
+        std::string line;
+        std::string item;
+    };
+    const Case cases[] = {
+        {" \t\nY", "Y"},       {"\tY", "Y"},          {"\nY", "Y"},
+        {"\x0BY", "\x0BY"},    {"\x0CY", "\x0CY"},   {"\rY", "\rY"},
+        {"\x01Y", "\x01Y"},    {"\xFFY", "\xFFY"},   {"Y   ", "Y"},
+        {"Y\t", "Y\t"},        {"Y\n", "Y\n"},       {"Y \t ", "Y \t"},
+        {"\t\"Y\"\n", "Y"},   {"Y\x1A ", "Y\x1A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TextItem item = parse_text_item(view_of(c.line), 0);
+        EXPECT_EQ(c.line.substr(item.start, item.length), c.item);
+        EXPECT_EQ(item.next, c.line.size());
     }
 }
 
