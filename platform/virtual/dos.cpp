@@ -22,7 +22,6 @@ uint8_t device_fails(Machine& m) {
     fault.device_attribute = 0x8000;
     return m.raise_critical(fault);
 }
-constexpr uint16_t info_file_on_c = 0x0002;
 
 void console_output(Machine& m, uint8_t ch) {
     const Handle& out = m.handles[1];
@@ -141,7 +140,7 @@ void standard_read(Machine& m, pc::Regs& r) {
     r.ax = n;
 }
 
-uint16_t standard_info(const Handle& h) {
+uint16_t standard_info(const Machine& m, const Handle& h) {
     switch (h.kind) {
     case HandleKind::console:
         return info_console;
@@ -151,7 +150,7 @@ uint16_t standard_info(const Handle& h) {
     case HandleKind::silent_device:
         return info_other_device;
     default:
-        return info_file_on_c;
+        return m.redirected_file_drive;  // a file: bits 0 to 5 its drive, 0 for A
     }
 }
 
@@ -205,8 +204,12 @@ bool dos_console_service(Machine& m, pc::Regs& r) {
         return true;
     case 0x44:
         if (r.al != 0x00 || !standard_handle(m, r.bx)) return false;
+        if (m.device_info_fails) {
+            dos_fail(r, dos_invalid_function);
+            return true;
+        }
         dos_ok(r);
-        r.dx = standard_info(m.handles[r.bx]);
+        r.dx = standard_info(m, m.handles[r.bx]);
         r.ax = r.dx;
         return true;
     default:

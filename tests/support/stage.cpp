@@ -36,6 +36,9 @@ void stage_fault(virt::Machine& m, const std::string& fault) {
     } else if (fault == "current-directory-fails") {
         m.disk.faults.push_back({virt::DriveOperation::current_directory, dos_invalid_drive});
         return;
+    } else if (fault == "device-info-fails") {
+        m.device_info_fails = true;
+        return;
     } else if (fault == "disk-full") {
         m.disk.free_space = 0;
         return;
@@ -90,6 +93,7 @@ void stage(virt::Machine& m, const Scenario& s) {
     for (const Step& step : s.steps)
         if (step.kind == Step::press)
             for (uint16_t key : step.keys) m.type_later({key});
+    m.redirected_file_drive = uint8_t(s.redirected_drive - 'A');
     if (s.stdin_bytes) m.redirect_stdin(*s.stdin_bytes);
     if (s.stdout_redirected) m.redirect_stdout();
     // NUL reads a byte of 0 each time; AUX with no serial port behind it
