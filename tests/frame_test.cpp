@@ -144,11 +144,20 @@ TEST(FatalReport, NumbersWithoutATextAreUnprintable) {
 }
 
 TEST(FatalReport, LoadSegmentAndOffsetAreFourUpperCaseHexDigits) {
-    Machine m;
-    m.psp_segment = 0x0A2B;
-    m.redirect_stdout();
-    run_main(m, [] { raise_at(0xBEEF, 5); });
-    EXPECT_EQ(m.stdout_bytes, test::fatal_report("Illegal function call", 0xBEEF, "0A3B"));
+    struct Case {
+        uint16_t psp;
+        uint16_t site;
+        const char* segment;  // the load segment, PSP + 10h
+    };
+    // Between them every hexadecimal digit, in every place.
+    for (Case c : {Case{0x0A2B, 0xBEEF, "0A3B"}, {0x0113, 0x4567, "0123"}, {0x4557, 0x89AB, "4567"},
+                   {0x899B, 0xCDEF, "89AB"}, {0xCDDF, 0x0123, "CDEF"}, {0xF08A, 0xF09A, "F09A"}}) {
+        Machine m;
+        m.psp_segment = c.psp;
+        m.redirect_stdout();
+        run_main(m, [&] { raise_at(c.site, 5); });
+        EXPECT_EQ(m.stdout_bytes, test::fatal_report("Illegal function call", c.site, c.segment));
+    }
 }
 
 TEST(FatalReport, RedirectedStandardInputOrOutputSkipsTheKeyWait) {

@@ -1,6 +1,8 @@
 // The scenario suite on the modelled PC: whole runs of the program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/entry.h"
 #include "platform/virtual/machine.h"
 #include "tests/support/outcome.h"
@@ -19,6 +21,9 @@ test::Outcome outcome_of(virt::Machine& m, int exit_code) {
     for (int row = 1; row <= m.rows(); ++row) o.rows.push_back(m.row_text(row));
     o.cursor = {m.cursor_row() + 1, m.cursor_col() + 1};
     o.output = m.stdout_bytes;
+    char segment[8];
+    std::snprintf(segment, sizeof segment, "%04X", unsigned(m.psp_segment + 0x10));
+    o.load_segment = segment;
     // What the next program would read through DOS, as PENDING reads it.
     o.input_left.emplace();
     for (int n = 0; n < 64; ++n) {

@@ -275,11 +275,16 @@ std::vector<std::string> scenario_paths(const std::string& folder) {
     return out;
 }
 
-bool matches_with_segment(const std::string& expected, const std::string& actual) {
+bool matches_with_segment(const std::string& expected, const std::string& actual,
+                          const std::optional<std::string>& load_segment) {
     if (expected.size() != actual.size()) return false;
     for (size_t i = 0; i < expected.size(); ++i) {
-        if (expected.compare(i, 4, "SSSS") == 0 && i + 4 <= actual.size() &&
-            std::all_of(actual.begin() + long(i), actual.begin() + long(i) + 4, [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); })) {
+        bool segment = load_segment ? actual.compare(i, 4, *load_segment) == 0
+                                    : i + 4 <= actual.size() &&
+                                          std::all_of(actual.begin() + long(i), actual.begin() + long(i) + 4, [](char c) {
+                                              return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+                                          });
+        if (expected.compare(i, 4, "SSSS") == 0 && segment) {
             i += 3;
             continue;
         }

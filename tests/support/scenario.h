@@ -83,7 +83,9 @@ Scenario parse_scenario(const std::string& name, const std::string& text);
 Scenario load_scenario(const std::string& path);
 std::vector<std::string> scenario_paths(const std::string& folder);
 
-// "SSSS" in an expected row or output stands for any four hex digits.
-bool matches_with_segment(const std::string& expected, const std::string& actual);
+// "SSSS" in an expected row or output stands for any four hex digits, or
+// for load_segment's exactly where the runner knows it.
+bool matches_with_segment(const std::string& expected, const std::string& actual,
+                          const std::optional<std::string>& load_segment = std::nullopt);
 
 }  // namespace test

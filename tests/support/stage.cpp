@@ -80,6 +80,8 @@ virt::Adapter adapter(const std::string& name) {
 
 void stage(virt::Machine& m, const Scenario& s) {
     if (s.display) m.set_display(adapter(s.display->adapter), s.display->mode, s.display->rows);
+    // Where DOS loads the program: digits that a report must get right.
+    m.psp_segment = 0x9FA0;
     m.dos_major = s.dos_major;
     m.dos_minor = s.dos_minor;
     for (const ScenarioFile& f : s.files) {
