@@ -486,6 +486,40 @@ TEST(Input, ATextThatFillsItsRowShowsTheCursorBelowAndLeavesNoEmptyRow) {
     EXPECT_EQ(rows(m, 3), (std::vector<std::string>{shown_prompt + typed, "next", ""}));
 }
 
+TEST(Input, TheCursorTheAdapterShowsFollowsTheTyping) {
+    // Each key alone, so that the cursor is seen at every wait.
+    constexpr uint16_t del = 0x5300;
+    const std::vector<Keys> groups = {keys("a"), keys("b"), keys("c"), {left}, {left}, {home}, {end},
+                                      {backspace}, {right}, keys("x"), {ctrl_left}, {del}, {enter}};
+    Machine m;
+    std::vector<int> columns;
+    script(m, groups, [&](Machine& vm) {
+        EXPECT_EQ(vm.hardware_cursor >> 8, 0);
+        columns.push_back(vm.hardware_cursor & 0xFF);
+    });
+    Asked a = ask(m);
+    // From column 26 (25 from 0) on: after a, b, c, two lefts, Home, End,
+    // Backspace, Right at the end (a blank), x, Ctrl-Left (to the x), Del.
+    EXPECT_EQ(columns, (std::vector<int>{25, 26, 27, 28, 27, 26, 25, 28, 27, 28, 29, 28, 28}));
+    EXPECT_EQ(a.text(), "ab");
+}
+
+TEST(Input, ATextThatEndsAtTheLastColumnAfterDeletionsLeavesTheRowBelowBlank) {
+    // 57 characters after the prompt reach row 2; two Backspaces bring the
+    // end back to column 80 of row 1.
+    Machine m;
+    std::string typed = letters(57);
+    std::string row2_before, row2_after;
+    script(m, {keys(typed), {backspace}, {backspace}, {enter}}, [&](Machine& vm) {
+        row2_after = vm.row_text(2);
+        if (row2_before.empty()) row2_before = vm.row_text(2);
+    });
+    Asked a = ask(m, {}, [] { print_line(literal("next")); });
+    EXPECT_EQ(a.text(), typed.substr(0, 55));
+    EXPECT_EQ(row2_after, "");
+    EXPECT_EQ(rows(m, 3), (std::vector<std::string>{shown_prompt + typed.substr(0, 55), "next", ""}));
+}
+
 TEST(Input, FormatFlagsLeaveOutTheQuestionMarkOrKeepTheLine) {
     struct Case {
         uint8_t flags;

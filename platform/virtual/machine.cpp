@@ -201,17 +201,26 @@ void intcall(uint8_t vector, Regs& r) {
         ~WindowsCleared() { m.clear_windows(); }
     } cleared{m};
     switch (vector) {
-    case 0x10:
+    case 0x10: {
+        uint8_t function = r.ah;
         virt::video_service(m, r);
+        if (function == 0x00 || function == 0x02 || function == 0x05 || function == 0x0E || function == 0x13)
+            m.hardware_cursor = m.bda16(bios_data::cursor_position(m.active_page()));
         break;
+    }
     case 0x16:
         virt::keyboard_service(m, r);
         break;
     case 0x20:
         m.terminate(0, true);
-    case 0x21:
+    case 0x21: {
+        // DOS's console output goes through the BIOS's teletype.
+        uint8_t function = r.ah;
         virt::dos_service(m, r);
+        if (function == 0x01 || function == 0x02 || function == 0x06 || function == 0x09 || function == 0x40)
+            m.hardware_cursor = m.bda16(bios_data::cursor_position(m.active_page()));
         break;
+    }
     default:
         break;
     }

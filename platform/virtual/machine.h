@@ -133,6 +133,11 @@ public:
     uint8_t cursor_row() const;  // BIOS cursor of the active page, from 0
     uint8_t cursor_col() const;
     uint16_t cursor_shape() const;  // start << 8 | end
+    // The cursor the adapter shows, row << 8 | column from 0: the BIOS sets
+    // it from the data area's cursor of the active page when it moves the
+    // cursor (INT 10h 00h, 02h, 05h, 0Eh, 13h, and DOS's console output
+    // through them); the program's own stores into the data area do not.
+    uint16_t hardware_cursor = 0;
     int palette_loads = 0;
     // The EGA/VGA palette registers 0 to 15 and the border, as function
     // 1002h sets them; at start what another program may have left.
