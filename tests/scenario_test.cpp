@@ -69,3 +69,35 @@ INSTANTIATE_TEST_SUITE_P(Suite, ScenarioOnModel, testing::ValuesIn(test::scenari
                          [](const testing::TestParamInfo<std::string>& info) {
                              return test::scenario_test_name(info.param);
                          });
+
+// Started on display page 1, the whole run stays there: the clear, the
+// text and the cursor, for the prompt, a report and the end; page 0 keeps
+// what it held.
+TEST(ScenarioOnPage1, TheRunUsesOnlyThePageItStartedOn) {
+    for (const char* name : {"answer-upper-n", "missing-file", "break-at-prompt", "answer-upper-y"}) {
+        SCOPED_TRACE(name);
+        Scenario s = test::load_scenario(std::string(SCENARIO_DIR) + "/" + name + ".scn");
+        virt::Machine m;
+        test::stage(m, s);
+        for (int row = 1; row <= m.rows(); ++row) m.set_cursor(uint8_t(row - 1), 0), m.teletype('Z');
+        const std::vector<uint16_t> page0 = m.screen_cells();
+        const uint16_t page0_cursor = m.bda16(bios_data::cursor_position(0));
+        pc::Regs r{};
+        r.ah = 0x05;
+        r.al = 1;
+        virt::video_service(m, r);
+        ASSERT_EQ(m.active_page(), 1);
+        m.set_cursor(20, 7);
+
+        int code = m.run([] { program_entry(); });
+        test::check_outcome(s, outcome_of(m, code));
+        EXPECT_EQ(m.active_page(), 1);
+        EXPECT_EQ(m.hardware_cursor, m.bda16(bios_data::cursor_position(1)));
+        r = {};
+        r.ah = 0x05;
+        r.al = 0;
+        virt::video_service(m, r);
+        EXPECT_EQ(m.screen_cells(), page0);
+        EXPECT_EQ(m.bda16(bios_data::cursor_position(0)), page0_cursor);
+    }
+}
