@@ -271,6 +271,19 @@ TEST(Manual, SaysWhenEachMessageAppearsAsItsScenarioShows) {
         EXPECT_EQ(s.exit_code, c.exit_code) << c.scenario;
         EXPECT_TRUE(c.set_up(s)) << c.scenario << " is not set up as the sentence says";
     }
+    // The steps that the report's second number names, each as a scenario shows it.
+    struct Site {
+        const char* site;
+        const char* step;
+        const char* scenario;
+    };
+    for (Site site : {Site{"0042", "reading the answer", "stdin-ends-before-enter"},
+                      {"0061", "opening QBASIC.EXE", "missing-file"},
+                      {"008B", "reading the file", "crc-error-at-read"},
+                      {"00CE", "writing the file", "read-only-with-pattern"}}) {
+        EXPECT_TRUE(has_line(lines, std::string(site.site) + "  " + site.step)) << site.site;
+        EXPECT_TRUE(shows(scenario(site.scenario), std::string(":") + site.site)) << site.scenario;
+    }
     // The run time's refusals before the program starts cannot be staged
     // on the emulators; their sentences still say when.
     for (const char* refusal : {"Requires an 80386 or later processor", "Not enough memory"})

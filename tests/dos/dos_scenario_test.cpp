@@ -47,6 +47,10 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
             run.command("CRITERR 40 " + fault.substr(18));
             continue;
         }
+        if (fault.rfind("critical-at-read ", 0) == 0) {
+            run.command("CRITERR 3F " + fault.substr(17));
+            continue;
+        }
         auto f = fault_commands.find(fault);
         if (f == fault_commands.end()) GTEST_SKIP() << "no DOSBox staging for fault " << fault;
         run.command(f->second);

@@ -30,6 +30,10 @@ void stage_fault(virt::Machine& m, const std::string& fault) {
         return;
     } else if (fault.rfind("critical-at-write ", 0) == 0) {
         critical.code = uint8_t(std::stoul(fault.substr(18), nullptr, 16));
+    } else if (fault.rfind("critical-at-read ", 0) == 0) {
+        critical.ah = 0x3F;
+        critical.writing = false;
+        critical.code = uint8_t(std::stoul(fault.substr(17), nullptr, 16));
     } else if (fault == "path-not-found-at-open") {
         m.disk.faults.push_back({virt::DriveOperation::open, dos_path_not_found});
         return;
