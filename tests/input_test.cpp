@@ -187,6 +187,33 @@ TEST(Input, RefusedLinesAgainAndAgainDoNotUseUpTheStringSpace) {
     EXPECT_EQ(m.row_text(19), "Do you wish to continue? Y");
 }
 
+TEST(Input, ManyRefusedLinesFillTheStringSpaceAndCompactionMovesTheLiveBlocksDown) {
+    // A live text above a released block: each compaction must move it
+    // down and tell its owner where it went.
+    Machine m;
+    Keys typed;
+    for (int i = 0; i < 12; ++i) typed = typed + keys(letters(40) + ",N", {enter});
+    type(m, typed + keys("Y", {enter}));
+    static Text below, kept;
+    const uint8_t* kept_at = nullptr;
+    std::string kept_after;
+    Asked a = ask(
+        m,
+        [&] {
+            string_space_reset(160);
+            text_assign(below, literal("released before the input"));
+            text_assign(kept, literal("kept all along"));
+            kept_at = kept.data;
+            text_clear(below);
+        },
+        [&] { kept_after = std::string(reinterpret_cast<const char*>(kept.data), kept.length); });
+    EXPECT_EQ(a.text(), "Y");
+    EXPECT_EQ(kept_after, "kept all along");
+    EXPECT_LT(kept.data, kept_at);  // moved down over the released block
+    EXPECT_EQ(m.row_text(22), "Redo from start");
+    EXPECT_EQ(m.row_text(23), "Do you wish to continue? Y");
+}
+
 TEST(Input, AnErrorWhileTakingTheItemIsShownAndTheLineAskedAgain) {
     // A small string space holds "Y" but not a 60-byte item.
     Machine m;
