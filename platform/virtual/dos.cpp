@@ -119,7 +119,13 @@ void standard_read(Machine& m, pc::Regs& r) {
     } else if (h.kind == HandleKind::failing_device) {
         if (r.cx > 0 && device_fails(m) == critical_answer_fail) return dos_fail(r, dos_fail_on_critical);
     } else if (h.kind == HandleKind::silent_device) {
-        // Nothing ever comes; only a kernel that acts on breaks gets out.
+        while (n < r.cx && m.device_sent < m.device_sends.size()) p[n++] = uint8_t(m.device_sends[m.device_sent++]);
+        if (n > 0) {
+            dos_ok(r);
+            r.ax = n;
+            return;
+        }
+        // Then nothing comes; only a kernel that acts on breaks gets out.
         // FreeDOS writes no "^C" for a break in a device's read.
         for (;;) {
             m.time_passes();

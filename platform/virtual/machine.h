@@ -86,6 +86,9 @@ public:
     void connect(uint16_t handle, HandleKind kind);
     uint8_t redirected_file_drive = 2;  // the drive of the file a standard handle is redirected to: C
     bool device_info_fails = false;  // 4400h on a standard handle fails
+    // What a silent device sends before it falls silent.
+    std::string device_sends;
+    size_t device_sent = 0;
     uint8_t device_failure = 0x0C;  // the critical error code of a failing device: general failure
     uint16_t psp_segment = 0x1000;
     void set_command_tail(const std::string& tail);  // PSP:80h, as DOS leaves it

@@ -187,6 +187,7 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             else if (key == "stdin") s.stdin_bytes = unescape(value);
             else if (key == "stdout") s.stdout_redirected = value == "redirected";
             else if (key == "stdin-device") s.stdin_device = value;
+            else if (key == "device-sends") s.device_sends = unescape(value);
             else if (key == "redirected-drive") {
                 if (value.size() != 1 || value[0] < 'A' || value[0] > 'Z') throw std::runtime_error("not a drive letter: " + value);
                 s.redirected_drive = value[0];

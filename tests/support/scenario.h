@@ -53,7 +53,8 @@ struct Scenario {
     std::optional<std::string> stdin_bytes;
     bool stdout_redirected = false;
     std::optional<std::string> stdin_device, stdout_device;  // a DOS device: NUL, AUX
-    char redirected_drive = 'C';  // where the files of stdin: and stdout: are
+    char redirected_drive = 'C';
+    std::string device_sends;  // what `AUX silent` sends before it falls silent  // where the files of stdin: and stdout: are
     std::vector<std::string> faults;
     std::vector<std::string> kernel;  // ways of a real kernel: buffers, breaks
     // The FreeDOS bench only (tests/freedos).

@@ -115,6 +115,7 @@ void stage(virt::Machine& m, const Scenario& s) {
         throw std::runtime_error("no modelled device " + name);
     };
     if (s.stdin_device) m.connect(0, device(*s.stdin_device));
+    m.device_sends = s.device_sends;
     if (s.stdout_device) m.connect(1, device(*s.stdout_device));
     for (const std::string& way : s.kernel) {
         if (way == "buffers") m.use_disk_buffers();
