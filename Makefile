@@ -3,6 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 
 .PHONY: all host dos dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test deps run clean dist dist-zip differential
+.PHONY: deps-build deps-package deps-dos deps-test
 
 # The one version, from the project's CMakeLists.txt.
 VERSION := $(shell awk '/^project.filtmend VERSION/ { print $$3 }' CMakeLists.txt)
@@ -10,11 +11,14 @@ DOS_ZIP = $(BUILD)/dist/filtmend-$(VERSION)-dos.zip
 
 all: host
 
-deps:
-	@tools/install-deps
+# The Debian packages of one group (tools/install-deps says which): a target
+# asks only for what it needs.
+deps: deps-test
+deps-build deps-package deps-dos deps-test:
+	@tools/install-deps $(@:deps-%=%)
 
 # The configurations are CMakePresets.json's; BUILD moves their folders.
-host: deps
+host: deps-test
 	cmake --preset host -B $(BUILD)/host
 	cmake --build $(BUILD)/host -j $(JOBS)
 
@@ -22,9 +26,9 @@ host: deps
 # configuration, without the tests.
 RELEASE = $(BUILD)/release
 .PHONY: release
-release: deps
+release: deps-build
 	cmake --preset release -B $(RELEASE)
-	cmake --build $(RELEASE) -j $(JOBS) --target filtmend demo-target man-page
+	cmake --build $(RELEASE) -j $(JOBS) --target filtmend demo-target docs
 
 # The native program on a demo folder, with a fresh QBASIC.EXE to patch
 # every time.
@@ -36,14 +40,18 @@ run: release
 PREFIX ?= /usr/local
 .PHONY: install
 install: release
-	cmake --install $(RELEASE) --prefix $(PREFIX)
+	cmake --install $(RELEASE) --prefix $(PREFIX) --strip
 
-# The Debian package of the native program: $(RELEASE)/filtmend_VERSION_ARCH.deb.
+# The Debian package of the native program: $(RELEASE)/filtmend_VERSION_ARCH.deb,
+# the same byte for byte from every build of one commit: its dates are the
+# commit's (or, in a tree without git, such as the source archive, those of
+# its files).
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
 .PHONY: package
-package: release
-	cd $(RELEASE) && cpack -G DEB
+package: deps-package release
+	cd $(RELEASE) && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
 
-dos: deps
+dos: deps-dos
 	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
 
@@ -75,7 +83,7 @@ screenshots: host dos
 # differential runs and the package check test what other builds made,
 # which have no sanitizers.
 SANITIZE_SKIP = ^(dosbox|freedos|dist|differential)[.]|^Package[.]
-sanitize: deps
+sanitize: deps-test
 	cmake --preset sanitize -B $(BUILD)/sanitize
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
@@ -83,7 +91,7 @@ sanitize: deps
 # The libFuzzer targets (clang), in one build with the address sanitizer
 # and in one with the undefined-behaviour sanitizer.
 FUZZ_TARGETS = program_fuzz mirror_fuzz
-fuzz-build: deps
+fuzz-build: deps-test
 	cmake --preset fuzz -B $(BUILD)/fuzz
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	cmake --preset fuzz-ubsan -B $(BUILD)/fuzz-ubsan

@@ -5,7 +5,8 @@
 // area), the addresses of the program's own interrupt handlers, and the
 // segment the program was loaded at. Each build links exactly one machine:
 // platform/dos (the real PC), platform/virtual (the modelled PC of the tests)
-// or platform/host (the modelled PC with a terminal and a folder plugged in).
+// or platform/host (the modelled PC with a terminal and a folder plugged in,
+// on the parts in platform/native that the native programs share).
 #pragma once
 
 #include <stdint.h>

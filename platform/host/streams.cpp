@@ -26,6 +26,13 @@ int closed_standard_handle() {
     return -1;
 }
 
+bool standard_input_readable() {
+    int flags = fcntl(0, F_GETFL);
+    struct stat st;
+    if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY) return false;
+    return fstat(0, &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
 virt::HandleKind handle_kind(int fd, bool output) {
     struct stat st;
     if (fstat(fd, &st) != 0) return virt::HandleKind::null_device;

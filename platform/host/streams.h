@@ -15,6 +15,10 @@ namespace host {
 // or -1. Asked before anything opens a descriptor, which would take its place.
 int closed_standard_handle();
 
+// False when standard input is open but cannot be read: open for writing
+// only (as nohup leaves it) or a folder.
+bool standard_input_readable();
+
 // What a descriptor is to DOS: a terminal is the console, the null device
 // (and, for input, any other character device that is not a terminal)
 // another device, anything else a file. Standard output on a character

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "base/run_error.h"
-#include "platform/host/cp437.h"
+#include "platform/native/cp437.h"
 #include "tests/dist/dist_files.h"
 #include "tests/support/scenario.h"
 #include "version.h"

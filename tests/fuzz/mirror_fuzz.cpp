@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/entry.h"
-#include "platform/host/cp437.h"
-#include "platform/host/mirror.h"
+#include "platform/native/cp437.h"
+#include "platform/native/mirror.h"
 #include "platform/virtual/machine.h"
 #include "tests/fuzz/fuzz_setup.h"
 #include "tests/fuzz/terminal_model.h"

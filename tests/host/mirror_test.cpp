@@ -1,4 +1,4 @@
-#include "platform/host/mirror.h"
+#include "platform/native/mirror.h"
 
 #include <gtest/gtest.h>
 

@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                              return std::string(sigabbrev_np(info.param));
                          });
 
-// Beyond the file-size limit the write is cut short, as on a full disk, and
-// reported; the signal of the limit does not kill the program mid-write.
+// A record that the file-size limit would cut is not written: reported as
+// on a full disk, the file as it was; the limit's signal kills nothing.
 TEST(Terminal, PastTheFileSizeLimitTheRecordsWriteIsReportedAsOnAFullDisk) {
     PaneRun::Options o;
     o.launcher = "prlimit --fsize=187512";
@@ -209,7 +209,7 @@ TEST(Terminal, PastTheFileSizeLimitTheRecordsWriteIsReportedAsOnAFullDisk) {
     EXPECT_EQ(run.pane->exit_code(), 1);
     EXPECT_TRUE(run.pane->modes_restored());
     EXPECT_TRUE(at_start_of_empty_line(run)) << run.pane->screen_text();
-    EXPECT_EQ(fs::file_size(run.folder / "QBASIC.EXE"), 187512u);
+    EXPECT_EQ(native::read_file(run.folder / "QBASIC.EXE"), native::target_bytes().substr(0, 187509));
 }
 
 TEST(Terminal, HelpAndAUsageErrorAreWrittenWithoutTakingTheTerminal) {
@@ -244,6 +244,7 @@ TEST(Terminal, AClosedStandardHandleOrLostOutputAtATerminalLeavesTheFileAlone) {
         {"<&-", "filtmend: standard input is closed; nothing was done", 2},
         {">&-", "filtmend: standard output is closed; nothing was done", 2},
         {"2>&-", "", 2},
+        {"0>/dev/null", "filtmend: standard input cannot be read; nothing was done", 2},  // as nohup leaves it
         {"> /dev/full", "filtmend: standard output: No space left on device; the run was stopped", 1},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
-#include "platform/host/mirror.h"
+#include "platform/native/mirror.h"
 
 #include <algorithm>
 
-#include "platform/host/cp437.h"
+#include "platform/native/cp437.h"
 
 namespace host {
 

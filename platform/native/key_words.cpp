@@ -1,4 +1,4 @@
-#include "platform/host/key_words.h"
+#include "platform/native/key_words.h"
 
 #include <string_view>
 

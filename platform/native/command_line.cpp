@@ -1,8 +1,8 @@
-#include "platform/host/command_line.h"
+#include "platform/native/command_line.h"
 
 #include <string_view>
 
-#include "platform/host/printable.h"
+#include "platform/native/printable.h"
 #include "version.h"
 
 namespace host {
@@ -36,8 +36,10 @@ std::string help_text() {
                "\n"
                "Exit status: 0 patched, declined, or this text; 1 not patched (no *.TXT\n"
                "there), an error, Ctrl-C or Ctrl-Break, or output that could not be\n"
-               "written; 2 wrong arguments, a closed standard input, output or error, or a\n"
-               "terminal narrower than 40 columns.\n"
+               "written; 2 wrong arguments, a closed standard input, output or error, a\n"
+               "standard input that cannot be read, two spellings of QBASIC.EXE (such as\n"
+               "qbasic.exe and QBasic.exe) and neither of them that one, or a terminal\n"
+               "narrower than 40 columns.\n"
                "\n"
                "filtmend ") +
            filtmend_version + "; see filtmend(1).\n";
