@@ -125,6 +125,14 @@ void dos_flush_keyboard() { dos(0x0C00); }
 
 uint8_t dos_flush_and_read_key() { return dos(0x0C07).al; }
 
+bool dos_direct_input(uint8_t& ch) {
+    load(0x0600);
+    regs.dl = 0xFF;
+    interrupt(0x21);
+    ch = regs.al;
+    return !(regs.flags & pc::zero_flag);
+}
+
 // ---- DOS handle services ----
 
 DosResult dos_device_info(uint16_t handle) {

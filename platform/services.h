@@ -34,6 +34,7 @@ void dos_disk_reset();                               // 0Dh
 void dos_direct_output(uint8_t ch);  // 06h, DL != FFh
 void dos_flush_keyboard();           // 0Ch, AL = 00h
 uint8_t dos_flush_and_read_key();    // 0Ch, AL = 07h
+bool dos_direct_input(uint8_t& ch);  // 06h, DL = FFh: false when no character waits
 
 // ---- DOS handle services ----
 constexpr uint16_t device_info_is_device = 0x0080;

@@ -77,7 +77,11 @@ void key_wait() {
     dos_new_line();
     dos_write_message(message_hit_any_key);
     pc::busy_wait(pause_rounds, pause_count);
-    dos_flush_and_read_key();
+    // An extended key comes as 00h and then its scan code, which DOS would
+    // otherwise hand to the shell. A Ctrl-Break read as 00h has no second
+    // byte, so the second is taken only when it waits.
+    uint8_t second;
+    if (dos_flush_and_read_key() == 0) dos_direct_input(second);
     // A Ctrl-Break as that key leaves the BIOS's flag set, which a kernel
     // would act on in the next output.
     bios_clear_break_flag();

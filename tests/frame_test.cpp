@@ -148,11 +148,20 @@ TEST(FatalReport, NumbersWithoutATextAreUnprintable) {
 }
 
 TEST(FatalReport, LoadSegmentAndOffsetAreFourUpperCaseHexDigits) {
-    Machine m;
-    m.psp_segment = 0x0A2B;
-    m.redirect_stdout();
-    run_main(m, [] { raise_at(0xBEEF, 5); });
-    EXPECT_EQ(m.stdout_bytes, test::fatal_report("Illegal function call", 0xBEEF, "0A3B"));
+    struct Case {
+        uint16_t psp;
+        uint16_t site;
+        const char* segment;  // the load segment, PSP + 10h
+    };
+    // Between them every hexadecimal digit, in every place.
+    for (Case c : {Case{0x0A2B, 0xBEEF, "0A3B"}, {0x0113, 0x4567, "0123"}, {0x4557, 0x89AB, "4567"},
+                   {0x899B, 0xCDEF, "89AB"}, {0xCDDF, 0x0123, "CDEF"}, {0xF08A, 0xF09A, "F09A"}}) {
+        Machine m;
+        m.psp_segment = c.psp;
+        m.redirect_stdout();
+        run_main(m, [&] { raise_at(c.site, 5); });
+        EXPECT_EQ(m.stdout_bytes, test::fatal_report("Illegal function call", c.site, c.segment));
+    }
 }
 
 TEST(FatalReport, RedirectedStandardInputOrOutputSkipsTheKeyWait) {
@@ -281,6 +290,17 @@ TEST(CriticalError, EachCodeRaisesItsRunError) {
         {0x0C, true, 0, 6, 32, "Permission denied"},  // sharing violation
         {0x02, true, 0, 3, 33, "Permission denied"},  // lock violation
         {0x02, true, 0, 2, 33, "Disk not ready"},     // no extended error before DOS 3
+        // Codes the verdicts do not name are I/O errors.
+        {0x04, true, 0, 6, 0, "Device I/O error"},   // CRC error
+        {0x06, true, 0, 6, 0, "Device I/O error"},   // seek error
+        {0x08, true, 0, 6, 0, "Device I/O error"},   // sector not found
+        {0x0B, true, 0, 6, 0, "Device I/O error"},   // read fault
+        {0x04, false, 0x8000, 6, 0, "Device I/O error"},
+        // Extended errors past the sharing and lock violations are the code's.
+        {0x02, true, 0, 6, 34, "Disk not ready"},     // invalid disk change
+        {0x00, true, 0, 6, 82, "Permission denied"},
+        {0x0C, true, 0, 6, 83, "Device I/O error"},   // fail on INT 24h
+        {0x0A, true, 0, 6, 31, "Device fault"},       // general failure, below the sharing violation
     };
     for (const CriticalCase& c : cases) {
         int releases = 0, resets = 0;

@@ -81,7 +81,9 @@ TEST(Usage, AnyOtherTailIsIgnored) {
     ASSERT_EQ(run(plain), 0);
     ASSERT_EQ(plain.row_text(3), "Do you wish to continue? n");
 
-    for (const char* tail : {"/", "?", "/??", "/ ?", "/?x", "x /?", "-?", "/h", "/?/?", "\"/?\"", "/?\r"}) {
+    for (const char* tail : {"/", "?", "/??", "/ ?", "/?x", "x /?", "-?", "/h", "/?/?", "\"/?\"", "/?\r",
+                             // Characters on either side of "?" and of "/".
+                             "/1", "/.", "/!", "/>", "/@", "/\x7F", "/\xBF", ".?", "0?", "\\?", "/?!", "/?.", "/?\x01"}) {
         SCOPED_TRACE(std::string("tail \"") + tail + "\"");
         Machine m;
         set_up(m, tail);

@@ -12,7 +12,7 @@
 namespace {
 
 // Faults staged by CRITERR.COM: a critical error at the first write to the
-// program's file, with DOS's error code.
+// program's file, with DOS's error code (critical-at-write names any code).
 const std::map<std::string, std::string> fault_commands = {
     {"write-protect-at-write", "CRITERR 40 0"},
     {"not-ready-at-write", "CRITERR 40 2"},
@@ -25,6 +25,7 @@ test::Outcome outcome_of(const dosbox::Run& run, const dosbox::Result& r) {
     for (int row = 1; row <= r.screen->rows; ++row) o.rows.push_back(r.screen->row(row));
     o.cursor = {r.screen->cursor_row, r.screen->cursor_col};
     o.output = r.output;
+    o.input_left = r.input_left;
     o.file = [&run](const std::string& name) {
         if (!run.exists(name)) return test::FileSeen{};
         std::optional<std::vector<uint8_t>> bytes = run.file(name);
@@ -42,6 +43,14 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
 
     dosbox::Run run;
     for (const std::string& fault : s.faults) {
+        if (fault.rfind("critical-at-write ", 0) == 0) {
+            run.command("CRITERR 40 " + fault.substr(18));
+            continue;
+        }
+        if (fault.rfind("critical-at-read ", 0) == 0) {
+            run.command("CRITERR 3F " + fault.substr(17));
+            continue;
+        }
         auto f = fault_commands.find(fault);
         if (f == fault_commands.end()) GTEST_SKIP() << "no DOSBox staging for fault " << fault;
         run.command(f->second);
@@ -60,6 +69,7 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
     if (s.stdout_redirected) run.redirect_standard_output();
     if (s.stdin_device) run.standard_input_device(*s.stdin_device);
     if (s.stdout_device) run.standard_output_device(*s.stdout_device);
+    if (s.input_left) run.record_input_left();
 
     const dosbox::Result r = run.run_program();
     ASSERT_TRUE(r.finished) << "DOSBox did not finish in time\n" << r.log;

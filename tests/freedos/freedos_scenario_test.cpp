@@ -80,6 +80,13 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     run.watch();
     if (s.hold_at) run.hold_at(*s.hold_at);
     for (const std::string& fault : s.faults) {
+        if (fault.rfind("critical-at-write ", 0) == 0) {
+            run.command("A:\\CRITERR 40 " + fault.substr(18));
+            continue;
+        }
+        // The shell reads the batch file through DOS: CRITERR would take
+        // its read for the program's.
+        if (fault.rfind("critical-at-read ", 0) == 0) GTEST_SKIP() << "no FreeDOS staging for a failing read";
         auto f = fault_commands.find(fault);
         ASSERT_NE(f, fault_commands.end()) << "no FreeDOS staging for fault " << fault;
         if (!f->second.empty()) run.command(f->second);
@@ -101,6 +108,7 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
         run.fail_writes_at("QBASIC.EXE", test::pattern_at);
     if (s.stdin_device) run.standard_input_device(*s.stdin_device);
     if (s.stdout_device) run.standard_output_device(*s.stdout_device);
+    if (s.input_left) run.record_input_left();
     for (const test::Step& step : s.steps) {
         switch (step.kind) {
         case test::Step::wait_screen: run.wait_screen(step.text); break;
@@ -125,6 +133,7 @@ TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     for (int row = 1; row <= r.screen->rows; ++row) o.rows.push_back(r.screen->row(row));
     o.cursor = {r.screen->cursor_row, r.screen->cursor_col};
     o.output = r.output;
+    o.input_left = r.input_left;
     o.file = [&run](const std::string& name) {
         if (run.is_folder(name)) return test::FileSeen{test::FileSeen::folder, {}};
         std::optional<std::vector<uint8_t>> bytes = run.file(name);

@@ -198,6 +198,11 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             else if (key == "stdin") s.stdin_bytes = unescape(value);
             else if (key == "stdout") s.stdout_redirected = value == "redirected";
             else if (key == "stdin-device") s.stdin_device = value;
+            else if (key == "device-sends") s.device_sends = unescape(value);
+            else if (key == "redirected-drive") {
+                if (value.size() != 1 || value[0] < 'A' || value[0] > 'Z') throw std::runtime_error("not a drive letter: " + value);
+                s.redirected_drive = value[0];
+            }
             else if (key == "stdout-device") s.stdout_device = value;
             else if (key == "fault") s.faults.push_back(value);
             else if (key == "kernel") s.kernel = w;
@@ -234,6 +239,8 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             else if (key == "output") {
                 if (!s.output) s.output.emplace();
                 *s.output += with_version(unescape(value));
+            } else if (key == "input-left") {
+                s.input_left = value == "none" ? "" : hex_bytes(value);
             } else if (key == "expect-file") {
                 ExpectedFile e;
                 e.name = w.at(0);
@@ -280,11 +287,16 @@ std::vector<std::string> scenario_paths(const std::string& folder) {
     return out;
 }
 
-bool matches_with_segment(const std::string& expected, const std::string& actual) {
+bool matches_with_segment(const std::string& expected, const std::string& actual,
+                          const std::optional<std::string>& load_segment) {
     if (expected.size() != actual.size()) return false;
     for (size_t i = 0; i < expected.size(); ++i) {
-        if (expected.compare(i, 4, "SSSS") == 0 && i + 4 <= actual.size() &&
-            std::all_of(actual.begin() + long(i), actual.begin() + long(i) + 4, [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); })) {
+        bool segment = load_segment ? actual.compare(i, 4, *load_segment) == 0
+                                    : i + 4 <= actual.size() &&
+                                          std::all_of(actual.begin() + long(i), actual.begin() + long(i) + 4, [](char c) {
+                                              return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+                                          });
+        if (expected.compare(i, 4, "SSSS") == 0 && segment) {
             i += 3;
             continue;
         }
