@@ -83,12 +83,12 @@ virt::Adapter adapter(const std::string& name) {
 }  // namespace
 
 void stage(virt::Machine& m, const Scenario& s) {
-    // The command tail as COMMAND.COM passes it: from the blank after the
-    // program's name.
-    if (!s.arguments.empty()) m.set_command_tail(" " + s.arguments);
     if (s.display) m.set_display(adapter(s.display->adapter), s.display->mode, s.display->rows);
     // Where DOS loads the program: digits that a report must get right.
     m.psp_segment = 0x9FA0;
+    // The command tail as COMMAND.COM passes it, from the blank after the
+    // program's name, into the program segment prefix just placed.
+    if (!s.arguments.empty()) m.set_command_tail(" " + s.arguments);
     m.dos_major = s.dos_major;
     m.dos_minor = s.dos_minor;
     for (const ScenarioFile& f : s.files) {
