@@ -2,19 +2,26 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 
-.PHONY: all host dos dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test deps run clean dist dist-zip differential
+.PHONY: all host dos dos-tools dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test check deps run clean dist dist-zip differential
+.PHONY: deps-build deps-package deps-dos deps-windows deps-test
 
-# The one version, from the project's CMakeLists.txt.
-VERSION := $(shell awk '/^project.filtmend VERSION/ { print $$3 }' CMakeLists.txt)
-DOS_ZIP = $(BUILD)/dist/filtmend-$(VERSION)-dos.zip
+# The one version, as CMake reads it from the project() line: every build
+# folder holds it in version.txt, which a recipe reads once its build is
+# configured.
+version = $(file < $(1)/version.txt)
+DOS_ZIP = $(BUILD)/dist/filtmend-$(call version,$(BUILD)/dos)-dos.zip
+WINDOWS_ZIP = $(BUILD)/dist/filtmend-$(call version,$(BUILD)/windows)-windows.zip
 
 all: host
 
-deps:
-	@tools/install-deps
+# The Debian packages of one group (tools/install-deps says which): a target
+# asks only for what it needs.
+deps: deps-test
+deps-build deps-package deps-dos deps-windows deps-test:
+	@tools/install-deps $(@:deps-%=%)
 
 # The configurations are CMakePresets.json's; BUILD moves their folders.
-host: deps
+host: deps-test
 	cmake --preset host -B $(BUILD)/host
 	cmake --build $(BUILD)/host -j $(JOBS)
 
@@ -22,9 +29,9 @@ host: deps
 # configuration, without the tests.
 RELEASE = $(BUILD)/release
 .PHONY: release
-release: deps
+release: deps-build
 	cmake --preset release -B $(RELEASE)
-	cmake --build $(RELEASE) -j $(JOBS) --target filtmend demo-target man-page
+	cmake --build $(RELEASE) -j $(JOBS) --target filtmend demo-target docs
 
 # The native program on a demo folder, with a fresh QBASIC.EXE to patch
 # every time.
@@ -36,46 +43,66 @@ run: release
 PREFIX ?= /usr/local
 .PHONY: install
 install: release
-	cmake --install $(RELEASE) --prefix $(PREFIX)
+	cmake --install $(RELEASE) --prefix $(PREFIX) --strip
 
-# The Debian package of the native program: $(RELEASE)/filtmend_VERSION_ARCH.deb.
+# The Debian package of the native program, under the name CPack gives it,
+# the same byte for byte from every build of one commit: its dates are the
+# commit's (or, in a tree without git, such as the source archive, those of
+# its files).
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
+DEB = $(RELEASE)/filtmend_$(call version,$(RELEASE))_$(shell dpkg --print-architecture).deb
 .PHONY: package
-package: release
-	cd $(RELEASE) && cpack -G DEB
+package: deps-package release
+	cd $(RELEASE) && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
 
-dos: deps
+dos: deps-dos
 	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
 
+# filtmend.exe and its unit tests, cross-built with MinGW-w64.
+.PHONY: windows windows-zip
+windows: deps-windows
+	cmake --preset windows -B $(BUILD)/windows
+	cmake --build $(BUILD)/windows -j $(JOBS)
+
+# The Windows release archive from the Windows build.
+windows-zip: windows
+	tools/make-windows-zip $(BUILD)/windows/filtmend.exe $(call version,$(BUILD)/windows) $(WINDOWS_ZIP)
+
+# The test-only DOS tools, in $(BUILD)/dos/tools: not part of FILTMEND.COM's build.
+dos-tools: dos
+	cmake --build $(BUILD)/dos -j $(JOBS) --target dos-test-tools
+
 # The DOS release archive (FreeDOS package layout) from the DOS build.
 dist-zip: dos
-	tools/make-dist-zip $(BUILD)/dos/FILTMEND.COM $(VERSION) $(DOS_ZIP)
+	tools/make-dist-zip $(BUILD)/dos/FILTMEND.COM $(call version,$(BUILD)/dos) $(DOS_ZIP)
 
-# What a release hands out, in dist/: the DOS archive, the source archive
-# of the last commit and the Debian package of the native program.
-dist: dist-zip
-	BUILD=$(BUILD) tools/make-dist $(VERSION) $(DOS_ZIP) dist
+# What a release hands out, in dist/: the DOS and Windows archives, the
+# source archive of the last commit and the Debian package of the native
+# program.
+dist: dist-zip windows-zip package
+	tools/make-dist $(call version,$(BUILD)/dos) $(DOS_ZIP) $(WINDOWS_ZIP) $(DEB) dist
 
 # FILTMEND.COM under DOSBox on its own, without the host build.
-dos-test: dist-zip
+dos-test: dist-zip dos-tools
 	cmake -S tests/dos -B $(BUILD)/dosbox-tests -DFILTMEND_DOS_BUILD=$(CURDIR)/$(BUILD)/dos
 	cmake --build $(BUILD)/dosbox-tests -j $(JOBS)
 	cd $(BUILD)/dosbox-tests && ctest --output-on-failure -j $(JOBS)
 
 # FILTMEND.COM on FreeDOS under QEMU on its own.
-freedos-test: host dos
+freedos-test: host dos-tools
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L freedos
 
 # Pictures of FILTMEND.COM's screen on FreeDOS for the README, in docs/screens.
-screenshots: host dos
+screenshots: host dos-tools
 	$(BUILD)/host/tests/freedos/freedos_screenshots docs/screens
 
 # Every test binary of the host build once more under the address and
 # undefined-behaviour sanitizers, through CTest. The DOS runners, the
-# differential runs and the package check test what other builds made,
-# which have no sanitizers.
-SANITIZE_SKIP = ^(dosbox|freedos|dist|differential)[.]|^Package[.]
-sanitize: deps
+# differential runs, the package check and the Windows tests test what
+# other builds made, which have no sanitizers.
+SANITIZE_SKIP = ^(dosbox|freedos|dist|differential|windows)[.]|^Package[.]
+sanitize: deps-test
 	cmake --preset sanitize -B $(BUILD)/sanitize
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
@@ -83,7 +110,7 @@ sanitize: deps
 # The libFuzzer targets (clang), in one build with the address sanitizer
 # and in one with the undefined-behaviour sanitizer.
 FUZZ_TARGETS = program_fuzz mirror_fuzz
-fuzz-build: deps
+fuzz-build: deps-test
 	cmake --preset fuzz -B $(BUILD)/fuzz
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	cmake --preset fuzz-ubsan -B $(BUILD)/fuzz-ubsan
@@ -104,7 +131,7 @@ SEEDS ?= 1000
 FROM ?= 1
 ONLY ?=
 DIFFERENTIAL_JOBS ?=
-differential: host dos
+differential: host dos-tools
 	$(BUILD)/host/tests/differential/differential --from $(FROM) --count $(SEEDS) \
 	    $(if $(ONLY),--only $(ONLY)) $(if $(DIFFERENTIAL_JOBS),--jobs $(DIFFERENTIAL_JOBS))
 
@@ -114,8 +141,18 @@ fuzz-replay: fuzz-build
 	cd $(BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 	cd $(BUILD)/fuzz-ubsan && ctest --output-on-failure -j $(JOBS) -L fuzz
 
-test: host dist-zip sanitize package fuzz-replay
+# The whole proof: every configuration, both emulators, Wine, the package,
+# the differential runs and the fuzz targets' replay.
+test: host dist-zip dos-tools windows-zip sanitize package fuzz-replay
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
+
+# The quick proof for the edit loop: the unit tests and the scenarios on
+# the modelled PC (once more twice over in a shuffled order), and the
+# checks of the layers; no emulator, terminal or other configuration.
+check: deps-test
+	cmake --preset host -B $(BUILD)/host
+	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests host_unit_tests
+	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L check
 
 clean:
 	rm -rf $(BUILD)

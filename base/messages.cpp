@@ -1,3 +1,4 @@
+// The texts of the run-time errors and of the other messages, by number.
 #include "base/run_error.h"
 
 namespace {
@@ -7,47 +8,45 @@ struct Message {
     const char* text;
 };
 
-// A run-time error n is message 1000h + n.
 constexpr Message messages[] = {
-    {0x1005, "Illegal function call"},
-    {0x1006, "Overflow"},
-    {0x1007, "Out of memory"},
-    {0x100B, "Division by zero"},
-    {0x100E, "Out of string space"},
-    {0x1010, "String formula too complex"},
-    {0x1018, "Device timeout"},
-    {0x1019, "Device fault"},
-    {0x101B, "Out of paper"},
-    {0x1032, "FIELD overflow"},
-    {0x1034, "Bad file name or number"},
-    {0x1035, "File not found"},
-    {0x1036, "Bad file mode"},
-    {0x1037, "File already open"},
-    {0x1039, "Device I/O error"},
-    {0x103D, "Disk full"},
-    {0x103E, "Input past end of file"},
-    {0x103F, "Bad record number"},
-    {0x1043, "Too many files"},
-    {0x1044, "Device unavailable"},
-    {0x1046, "Permission denied"},
-    {0x1047, "Disk not ready"},
-    {0x1048, "Disk-media error"},
-    {0x104B, "Path/File access error"},
-    {0x104C, "Path not found"},
-    {0x10FF, "Unprintable error"},
-    {0x8000, "Redo from start"},
-    {0x8007, "Hit any key to return to system"},
-    {0x8008, " in "},
-    {0x800B, "module "},
-    {0x800C, " at address "},
-    {0x800D, "*Break*"},
-    {0x9800, "Requires DOS 2.10 or later"},
+    {error_illegal_function_call, "Illegal function call"},
+    {error_overflow, "Overflow"},
+    {error_out_of_memory, "Out of memory"},
+    {error_division_by_zero, "Division by zero"},
+    {error_out_of_string_space, "Out of string space"},
+    {error_string_formula_too_complex, "String formula too complex"},
+    {error_device_timeout, "Device timeout"},
+    {error_device_fault, "Device fault"},
+    {error_out_of_paper, "Out of paper"},
+    {error_field_overflow, "FIELD overflow"},
+    {error_bad_file_name_or_number, "Bad file name or number"},
+    {error_file_not_found, "File not found"},
+    {error_bad_file_mode, "Bad file mode"},
+    {error_file_already_open, "File already open"},
+    {error_device_io, "Device I/O error"},
+    {error_disk_full, "Disk full"},
+    {error_input_past_end, "Input past end of file"},
+    {error_bad_record_number, "Bad record number"},
+    {error_too_many_files, "Too many files"},
+    {error_device_unavailable, "Device unavailable"},
+    {error_permission_denied, "Permission denied"},
+    {error_disk_not_ready, "Disk not ready"},
+    {error_disk_media, "Disk-media error"},
+    {error_path_file_access, "Path/File access error"},
+    {error_path_not_found, "Path not found"},
+    {error_unprintable, "Unprintable error"},
+    {message_redo_from_start, "Redo from start"},
+    {message_hit_any_key, "Hit any key to return to system"},
+    {message_in, " in "},
+    {message_module, "module "},
+    {message_at_address, " at address "},
+    {message_break, "*Break*"},
+    {message_requires_dos_2_10, "Requires DOS 2.10 or later"},
 };
 
 }  // namespace
 
 bool message_text(uint16_t number, TextView& text) {
-    if (number >= 1 && number <= 255) number = uint16_t(0x1000 + number);
     for (const Message& m : messages) {
         if (m.number != number) continue;
         text = literal(m.text);

@@ -1,28 +1,23 @@
 // Raising a run-time error: to the one error trap, or to the fatal end.
 #include "base/run_error.h"
 
-namespace {
+#include "base/run_state.h"
+#include "base/upward.h"
 
-ErrorTrap* installed_trap;
-uint16_t site;
-FatalEnd fatal_end;
+BaseState base_state;
 
-}  // namespace
+void base_reset() { base_state = BaseState{}; }
 
-void install_error_trap(ErrorTrap& trap) { installed_trap = &trap; }
-void empty_error_trap() { installed_trap = nullptr; }
+void install_error_trap(ErrorTrap& trap) { base_state.trap = &trap; }
+void empty_error_trap() { base_state.trap = nullptr; }
 
-void set_call_site(uint16_t offset) { site = offset; }
-uint16_t call_site() { return site; }
-
-void set_fatal_end(FatalEnd end) { fatal_end = end; }
+void set_call_site(uint16_t offset) { base_state.call_site = offset; }
+uint16_t call_site() { return base_state.call_site; }
 
 void raise_run_error(uint16_t number) {
-    if (ErrorTrap* trap = installed_trap) {
+    if (ErrorTrap* trap = base_state.trap) {
         trap->error = number;
         __builtin_longjmp(trap->jump, 1);
     }
-    // The frame sets its end before anything can raise.
     fatal_end(number);
-    __builtin_unreachable();
 }

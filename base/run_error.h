@@ -1,7 +1,7 @@
 // Run-time errors: their numbers and texts, raising one, the one error trap,
 // and the call site that the fatal report names. The bottom layer: an
 // error that no trap takes ends the program through the end that the
-// program frame registers at start.
+// program frame defines (base/upward.h).
 #pragma once
 
 #include <stdint.h>
@@ -50,18 +50,15 @@ enum MessageNumber : uint16_t {
     message_requires_dos_2_10 = 0x9800,
 };
 
-// The text of a message; a number from 1 to 255 is a run-time error's.
+// The text of a message, a run-time error's or another's (messages.cpp).
 // False when the number has no text.
 bool message_text(uint16_t number, TextView& text);
+
+// ---- run_error.cpp ----
 
 // Never returns to the raiser: to the error trap if one is installed,
 // otherwise to the fatal end.
 [[noreturn]] void raise_run_error(uint16_t number);
-
-// The fatal report and the program end, set by the program frame at start;
-// it never returns.
-using FatalEnd = void (*)(uint16_t number);
-void set_fatal_end(FatalEnd end);
 
 // The error trap: install it with its jump buffer armed by
 // __builtin_setjmp(trap.jump); a raised error then lands there with

@@ -1,8 +1,8 @@
 #include "base/string_space.h"
 
-namespace {
+#include "base/run_state.h"
 
-constexpr uint16_t capacity = 4096;
+namespace {
 
 // Each block: its owner, its size rounded up, then the bytes. A released
 // block has no owner and is dropped by the next compaction.
@@ -14,19 +14,17 @@ struct Header {
 constexpr uint16_t block_align = alignof(Header);
 constexpr uint16_t header_size = uint16_t((sizeof(Header) + block_align - 1) & ~(block_align - 1u));
 
-alignas(8) uint8_t space[capacity];
-uint16_t usable_bytes = capacity;
-uint16_t top = 0;
+alignas(8) uint8_t space[space_capacity];
 
 Header* header_at(uint16_t offset) { return reinterpret_cast<Header*>(space + offset); }
 
 uint16_t rounded(uint16_t n) { return uint16_t((n + block_align - 1u) & ~(block_align - 1u)); }
 
-bool inside(const uint8_t* p) { return p >= space && p < space + capacity; }
+bool inside(const uint8_t* p) { return p >= space && p < space + space_capacity; }
 
 void compact() {
     uint16_t write = 0;
-    for (uint16_t read = 0; read < top;) {
+    for (uint16_t read = 0; read < base_state.space_top;) {
         Header* h = header_at(read);
         uint16_t block = uint16_t(header_size + h->size);
         if (h->owner) {
@@ -37,28 +35,29 @@ void compact() {
         }
         read = uint16_t(read + block);
     }
-    top = write;
+    base_state.space_top = write;
 }
 
 }  // namespace
 
 void string_space_reset(uint16_t usable) {
-    usable_bytes = usable < capacity ? usable : capacity;
-    top = 0;
+    base_state.space_withheld = usable < space_capacity ? uint16_t(space_capacity - usable) : 0;
+    base_state.space_top = 0;
 }
 
-uint16_t string_space_capacity() { return capacity; }
+uint16_t string_space_capacity() { return space_capacity; }
 
 bool space_allocate(Text& owner, uint16_t length) {
     uint32_t need = header_size + rounded(length);
-    if (top + need > usable_bytes) compact();
-    if (top + need > usable_bytes) return false;
-    Header* h = header_at(top);
+    uint16_t usable = uint16_t(space_capacity - base_state.space_withheld);
+    if (base_state.space_top + need > usable) compact();
+    if (base_state.space_top + need > usable) return false;
+    Header* h = header_at(base_state.space_top);
     h->owner = &owner;
     h->size = rounded(length);
-    owner.data = space + top + header_size;
+    owner.data = space + base_state.space_top + header_size;
     owner.length = length;
-    top = uint16_t(top + need);
+    base_state.space_top = uint16_t(base_state.space_top + need);
     return true;
 }
 
@@ -79,7 +78,7 @@ void space_transfer(Text& from, Text& to) {
 
 PinnedView space_pin(TextView v) {
     if (!v.data || !inside(v.data)) return {nullptr, 0, v};
-    for (uint16_t at = 0; at < top;) {
+    for (uint16_t at = 0; at < base_state.space_top;) {
         Header* h = header_at(at);
         const uint8_t* bytes = space + at + header_size;
         if (v.data >= bytes && v.data < bytes + h->size && h->owner)

@@ -1,17 +1,10 @@
 #include "base/text.h"
 
 #include "base/run_error.h"
+#include "base/run_state.h"
 #include "base/string_space.h"
 
 namespace {
-
-constexpr int temporary_count = 4;
-
-struct Temporary {
-    Text text;
-    bool in_use;
-};
-Temporary temporaries[temporary_count];
 
 uint8_t chr_bytes[256];
 
@@ -58,7 +51,7 @@ TextView text_concat(TextView a, TextView b) {
 }
 
 Text& text_temporary(uint16_t length) {
-    for (Temporary& tmp : temporaries) {
+    for (TextTemporary& tmp : base_state.temporaries) {
         if (tmp.in_use) continue;
         if (length && !space_allocate(tmp.text, length)) raise_run_error(error_out_of_string_space);
         if (!length) tmp.text = Text{};
@@ -68,13 +61,8 @@ Text& text_temporary(uint16_t length) {
     raise_run_error(error_string_formula_too_complex);
 }
 
-void text_reset(uint16_t usable) {
-    for (Temporary& tmp : temporaries) tmp = Temporary{};
-    string_space_reset(usable);
-}
-
 void release_temporaries() {
-    for (Temporary& tmp : temporaries) {
+    for (TextTemporary& tmp : base_state.temporaries) {
         if (!tmp.in_use) continue;
         space_release(tmp.text);
         tmp.in_use = false;

@@ -45,5 +45,3 @@ TextView text_concat(TextView a, TextView b);
 // temporary is free and 14 when the space cannot hold it.
 Text& text_temporary(uint16_t length);
 void release_temporaries();
-// Empties the string space and the temporaries, as at program load.
-void text_reset(uint16_t usable);

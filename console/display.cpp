@@ -1,17 +1,15 @@
 // The display as found at start, made ready before the first change, and
 // given back at the end.
-#include "console/console.h"
 #include "console/display.h"
+
+#include "console/routing.h"
+#include "console/run_state.h"
 #include "console/screen.h"
 #include "platform/services.h"
 
 namespace {
 
-Display found;
-
-// The cursor's last scan line: 0Ch on the monochrome adapter, 07h on the others.
-constexpr uint8_t mono_cursor_line = 0x0C;
-constexpr uint8_t colour_cursor_line = 0x07;
+Display& found = console_state.display;
 
 bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
@@ -32,17 +30,13 @@ void load_palette_if_any() {
     if (found.ega_or_vga) bios_load_default_palette();
 }
 
-uint8_t cursor_line() { return found.monochrome ? mono_cursor_line : colour_cursor_line; }
-
 }  // namespace
+
+ConsoleState console_state;
 
 const Display& display() { return found; }
 
-void console_reset() {
-    found = Display{};
-    screen_reset();
-    routing_reset();
-}
+void console_reset() { console_state = ConsoleState{}; }
 
 void console_start() {
     Display& d = found;
@@ -69,15 +63,15 @@ void console_start() {
 
     CursorInfo cursor = bios_get_cursor(vm.page);
     if (cursor.start_line > cursor.end_line) {
-        cursor.start_line = cursor_line();
-        cursor.end_line = cursor_line();
+        cursor.start_line = cursor_end_line();
+        cursor.end_line = cursor_end_line();
     }
     d.start_shape_start = cursor.start_line;
     d.start_shape_end = cursor.end_line;
-    d.shape_set = uint16_t(cursor.start_line << 8 | cursor.end_line);
 
-    if (d.mode_pending) screen_start(1, 1);
-    else screen_start(uint8_t(cursor.row + 1), uint8_t(cursor.column + 1));
+    uint16_t shape = uint16_t(cursor.start_line << 8 | cursor.end_line);
+    if (d.mode_pending) screen_start(1, 1, shape);
+    else screen_start(uint8_t(cursor.row + 1), uint8_t(cursor.column + 1), shape);
 
     routing_start();
 }
@@ -91,7 +85,7 @@ void prepare_screen() {
         screen_take_size(bios_get_mode().columns, screen_rows());
         bios_select_page(d.start_page);
         d.page_offset = uint16_t(d.start_page * bios_page_size());
-        d.shape_set = 0xFFFF;  // the mode change set a shape of its own
+        screen_shape_unknown();
     }
     screen_scroll_if_pending();
     load_palette_if_any();
@@ -108,32 +102,4 @@ void console_end() {
     bios_select_page(d.start_page);
     screen_key_line_off();
     bios_set_cursor_shape(d.start_shape_start, d.start_shape_end);
-}
-
-namespace {
-
-// The insert cursor covers the lower half of the cell.
-constexpr uint8_t insert_cursor_start = 0x04;
-// A start line with bit 5 set hides the cursor.
-constexpr uint8_t hidden_cursor_start = 0x27;
-
-void place_cursor(uint16_t shape) {
-    screen_put_bios_cursor();
-    if (shape != found.shape_set) {
-        bios_set_cursor_shape(uint8_t(shape >> 8), uint8_t(shape));
-        found.shape_set = shape;
-    }
-}
-
-}  // namespace
-
-void show_cursor(CursorShape shape) {
-    prepare_screen();
-    uint8_t start = shape == CursorShape::insert ? insert_cursor_start : cursor_line();
-    place_cursor(uint16_t(start << 8 | cursor_line()));
-}
-
-void hide_cursor() {
-    prepare_screen();
-    place_cursor(uint16_t(hidden_cursor_start << 8 | cursor_line()));
 }

@@ -1,6 +1,5 @@
 // The display as found at start, made ready before the first change and
-// given back at the end (display.cpp), and what it asks of the screen
-// (screen.cpp). For the console's own files.
+// given back at the end; the console's start and end (display.cpp).
 #pragma once
 
 #include <stdint.h>
@@ -16,23 +15,15 @@ struct Display {
     // Found at start, given back by console_end.
     uint8_t start_mode, start_columns, start_rows, start_page;
     uint8_t start_shape_start, start_shape_end;
-
-    uint16_t shape_set;  // the cursor shape last set (start << 8 | end)
 };
 
 const Display& display();
 
-// ---- The screen's part, for the display ----
-void screen_reset();
-void screen_take_size(uint8_t columns, uint8_t rows);  // the window, the key line
-// The window from row 1, the key line off, the cursor found at start: on
-// the key line it moves up a row, and the screen scrolls once when it is
-// first used.
-void screen_start(uint8_t row, uint8_t col);
-void screen_scroll_if_pending();
-void screen_put_bios_cursor();  // where the console's cursor stands
-void screen_key_line_off();
+// ---- For the program frame ----
+void console_reset();  // forget everything, as at program load
+void console_start();
+void console_end();  // gives the display back once the screen was used
 
-// ---- The routing's part, for the display ----
-void routing_reset();
-void routing_start();  // finds where standard input and output go
+// Sets the text mode if the start mode needs one, before the first change
+// to the screen.
+void prepare_screen();

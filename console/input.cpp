@@ -3,7 +3,7 @@
 
 #include "base/run_error.h"
 #include "base/string_space.h"
-#include "console/console.h"
+#include "console/routing.h"
 #include "console/line_editor.h"
 #include "console/parse_item.h"
 #include "console/screen.h"

@@ -1,6 +1,6 @@
 // The key table of the line editor: what each BIOS key word and each byte
 // of redirected input does.
-#include "console/line_editor.h"
+#include "console/keys.h"
 
 namespace {
 

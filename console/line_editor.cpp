@@ -4,7 +4,9 @@
 #include "console/line_editor.h"
 
 #include "base/run_error.h"
-#include "console/console.h"
+#include "console/routing.h"
+#include "console/run_state.h"
+#include "console/upward.h"
 #include "console/screen.h"
 #include "platform/services.h"
 
@@ -80,18 +82,15 @@ uint16_t word_right(const LineEditor& e) {
 
 constexpr uint16_t ctrl_break_word = 0x0000;
 
-// Where a Break goes: the program frame's Break stop.
-void (*break_stop)();
-
 // The line being read, for a break that DOS reports while it waits for
 // redirected input: that acts as the Break command does.
-LineEditor* reading;
+LineEditor*& reading = console_state.reading;
 
 void stop_reading() { reading = nullptr; }
 
-bool next_keystroke(bool enhanced, Keystroke& key) {
+bool next_keystroke(KeyFunctions functions, Keystroke& key) {
     if (!stdin_redirected()) {
-        uint16_t word = bios_read_key(enhanced);
+        uint16_t word = bios_read_key(functions);
         // Ctrl-Break is taken here; a kernel that saw the BIOS's flag still
         // set would act on it a second time in the next DOS call.
         if (word == ctrl_break_word) bios_clear_break_flag();
@@ -106,9 +105,9 @@ bool next_keystroke(bool enhanced, Keystroke& key) {
     return true;
 }
 
-bool key_waiting(bool enhanced) {
+bool key_waiting(KeyFunctions functions) {
     uint16_t word;
-    return bios_key_waiting(enhanced, word);
+    return bios_key_waiting(functions, word);
 }
 
 }  // namespace
@@ -246,13 +245,13 @@ void LineEditor::leave() {
 
 void read_line(LineEditor& editor) {
     editor.begin();
-    bool enhanced = bios_enhanced_keyboard();
+    KeyFunctions functions = bios_key_functions();
     reading = &editor;
     for (;;) {
-        if (!stdin_redirected() && !key_waiting(enhanced)) editor.put_batch();
+        if (!stdin_redirected() && !key_waiting(functions)) editor.put_batch();
         show_cursor(editor.insert_mode ? CursorShape::insert : CursorShape::normal);
         Keystroke key;
-        bool got = next_keystroke(enhanced, key);
+        bool got = next_keystroke(functions, key);
         hide_cursor();
         if (!got) {
             stop_reading();
@@ -271,23 +270,16 @@ void read_line(LineEditor& editor) {
             stop_reading();
             editor.leave();
             break_stop();
-            __builtin_unreachable();
         }
     }
 }
 
-void set_break_stop(void (*stop)()) { break_stop = stop; }
+bool reading_line() { return reading != nullptr; }
 
-// A break that DOS reports runs the Break stop only while a line is read;
-// elsewhere DOS carries on with its call.
-bool pc::break_wanted() { return reading != nullptr; }
-
-void pc::take_break() {
+void abandon_line() {
     LineEditor& editor = *reading;
     reading = nullptr;
     hide_cursor();
     editor.put_batch();
     editor.leave();
-    break_stop();
-    __builtin_unreachable();
 }

@@ -6,43 +6,10 @@
 #include <stdint.h>
 
 #include "base/text.h"
+#include "console/keys.h"
 
 constexpr uint16_t line_capacity = 255;
 constexpr uint8_t batch_capacity = 16;
-
-// What a key does. The actions from accept to no_op switch insert mode off
-// before they act; the others keep it (toggle_insert switches it).
-enum class Action : uint8_t {
-    ignore,  // dropped without a sound
-    store,   // the key's character goes into the line
-    accept,
-    stop,  // Ctrl-C, Ctrl-Break
-    left,
-    right,
-    home,
-    end,
-    word_left,
-    word_right,
-    erase_to_end,
-    erase_line,
-    no_op,  // Ctrl-J: only ends insert mode
-    backspace,
-    del,
-    tab,
-    toggle_insert,
-    toggle_key_line,
-    beep,
-};
-
-struct Keystroke {
-    Action action;
-    uint8_t ch;  // for store
-};
-
-// A BIOS key word (scan code << 8 | character) as the editor takes it.
-Keystroke keyboard_keystroke(uint16_t key_word);
-// A byte of redirected standard input: every byte counts as typed.
-Keystroke input_keystroke(uint8_t byte);
 
 enum class Outcome : uint8_t { editing, accepted, stopped };
 
@@ -74,5 +41,7 @@ struct LineEditor {
 // end of redirected standard input raises 62; neither returns.
 void read_line(LineEditor& editor);
 
-// The Break stop, set by the program frame at start; it never returns.
-void set_break_stop(void (*stop)());
+// For a break that DOS reports: whether a line is being read, and leaving
+// it as a Break does (the cursor after the text).
+bool reading_line();
+void abandon_line();

@@ -1,17 +1,13 @@
 // Where standard input and output go, found at start, and what the
 // characters written now are.
-#include "console/console.h"
-#include "console/display.h"
+#include "console/routing.h"
+
+#include "console/run_state.h"
 #include "platform/services.h"
 
 namespace {
 
-struct Routing {
-    bool stdin_redirected, stdout_redirected;
-    bool stdin_null;
-    EditState edit_state;
-};
-Routing routing;
+Routing& routing = console_state.routing;
 
 bool redirected(DosResult info) {
     if (!info.ok()) return false;
@@ -26,8 +22,6 @@ bool null_device(DosResult info) {
 }
 
 }  // namespace
-
-void routing_reset() { routing = Routing{}; }
 
 void routing_start() {
     routing.edit_state = EditState::none;

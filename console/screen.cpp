@@ -1,26 +1,17 @@
 // Writing text: the routing between screen and redirected standard output,
-// the screen cells, new lines, the key line.
+// the screen cells, new lines, the key line; the cursor, its place and its
+// shape.
 #include "console/screen.h"
 
-#include "console/console.h"
 #include "console/display.h"
+#include "console/routing.h"
+#include "console/run_state.h"
 #include "platform/services.h"
 
 namespace {
 
 // The cursor and the text window: the screen's own.
-struct ScreenState {
-    uint8_t cursor_row, cursor_col;  // from 1; cursor_col text_width + 1 marks a full row
-    uint8_t text_width;
-    uint8_t window_top, window_bottom;
-    uint8_t key_line_row;
-    bool key_line_on;
-    uint8_t text_attribute, fill_attribute;
-    uint8_t redirected_column;
-    bool scroll_pending;
-    bool drawing_key_labels;
-};
-ScreenState screen;
+ScreenState& screen = console_state.screen;
 
 enum class Destination : uint8_t { screen, standard_output, nowhere };
 
@@ -60,14 +51,16 @@ void put_cell(uint8_t ch) {
     follow_cursor();
 }
 
+// What DOS made of the write is not looked at: output redirected to a full
+// disk loses its bytes and the run goes on.
 void write_to_standard_output(uint8_t ch) {
     static const uint8_t crlf[2] = {0x0D, 0x0A};
     if (ch == 0x0D) {
-        dos_write(1, crlf, 2);
+        (void)dos_write(1, crlf, 2);
         screen.redirected_column = 1;
         return;
     }
-    dos_write(1, &ch, 1);
+    (void)dos_write(1, &ch, 1);
     ++screen.redirected_column;
 }
 
@@ -214,8 +207,6 @@ uint8_t key_line_row() { return screen.key_line_row; }
 
 // ---- For the display ----
 
-void screen_reset() { screen = ScreenState{}; }
-
 // After a mode switch the screen takes the width and the rows of the mode
 // now set, whatever the start mode had.
 void screen_take_size(uint8_t columns, uint8_t rows) {
@@ -225,8 +216,9 @@ void screen_take_size(uint8_t columns, uint8_t rows) {
     c.key_line_row = rows;
 }
 
-void screen_start(uint8_t row, uint8_t col) {
+void screen_start(uint8_t row, uint8_t col, uint16_t shape) {
     ScreenState& c = screen;
+    c.cursor_shape = shape;
     c.window_top = 1;
     c.key_line_on = false;
     c.text_attribute = 0x07;
@@ -251,6 +243,43 @@ void screen_put_bios_cursor() {
     bios_set_cursor(display().start_page, uint8_t(screen.cursor_row - 1), uint8_t(screen.cursor_col - 1));
 }
 
+void screen_shape_unknown() { screen.cursor_shape = shape_unknown; }
+
 void screen_key_line_off() {
     if (screen.key_line_on) toggle_key_line();
+}
+
+// ---- The cursor's shape ----
+
+namespace {
+
+// The cursor's last scan line: 0Ch on the monochrome adapter, 07h on the others.
+constexpr uint8_t mono_cursor_line = 0x0C;
+constexpr uint8_t colour_cursor_line = 0x07;
+// The insert cursor covers the lower half of the cell.
+constexpr uint8_t insert_cursor_start = 0x04;
+// A start line with bit 5 set hides the cursor.
+constexpr uint8_t hidden_cursor_start = 0x27;
+
+void place_cursor(uint16_t shape) {
+    screen_put_bios_cursor();
+    if (shape != screen.cursor_shape) {
+        bios_set_cursor_shape(uint8_t(shape >> 8), uint8_t(shape));
+        screen.cursor_shape = shape;
+    }
+}
+
+}  // namespace
+
+uint8_t cursor_end_line() { return display().monochrome ? mono_cursor_line : colour_cursor_line; }
+
+void show_cursor(CursorShape shape) {
+    prepare_screen();
+    uint8_t start = shape == CursorShape::insert ? insert_cursor_start : cursor_end_line();
+    place_cursor(uint16_t(start << 8 | cursor_end_line()));
+}
+
+void hide_cursor() {
+    prepare_screen();
+    place_cursor(uint16_t(hidden_cursor_start << 8 | cursor_end_line()));
 }

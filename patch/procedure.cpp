@@ -27,45 +27,45 @@ enum CallSite : uint16_t {
 
 constexpr PromptFormat answer_format = {1, 0x00};
 
-Text answer;
-Text work;
-RecordField filter_field;
-RecordField rest_field;
+// The main procedure's variables, in one value: at start every text is
+// empty and no field is bound.
+struct Variables {
+    Text answer;
+    Text work;
+    RecordField filter_field;
+    RecordField rest_field;
+};
+Variables vars;
 
 void ask() {
-    Text* const variables[] = {&answer};
+    Text* const variables[] = {&vars.answer};
     input_answer(literal("Do you wish to continue"), answer_format, variables);
 }
 
 void open_target() { open_record_file(literal("qbasic.exe"), target_file, record_length); }
 
 void bind_target() {
-    const FieldBinding bindings[] = {{5, &filter_field}, {11, &rest_field}};
+    const FieldBinding bindings[] = {{5, &vars.filter_field}, {11, &vars.rest_field}};
     bind_fields(target_file, bindings, 2);
 }
 
 void read_target() { get_record(target_file, target_record); }
 void write_target() { put_record(target_file, target_record); }
-void copy_filter() { text_assign(work, field_text(filter_field)); }
+void copy_filter() { text_assign(vars.work, field_text(vars.filter_field)); }
 
 void build_replacement() {
     TextView zero = text_chr(0);
     TextView pattern = text_concat(text_concat(literal("*.*"), zero), zero);
-    text_assign(work, pattern);
+    text_assign(vars.work, pattern);
 }
 
-void store_replacement() { field_store(filter_field, view(work)); }
+void store_replacement() { field_store(vars.filter_field, view(vars.work)); }
 
 void print(const char* line) { print_line(literal(line)); }
 
 }  // namespace
 
-void patch_clear_variables() {
-    text_clear(answer);
-    text_clear(work);
-    field_clear(filter_field);
-    field_clear(rest_field);
-}
+void patch_clear_variables() { vars = Variables{}; }
 
 void patch_procedure() {
     clear_screen();
@@ -73,7 +73,7 @@ void patch_procedure() {
     print("If you have, press Y and enter to continue, any other key to abort.");
     call_at(site_input, ask);
 
-    if (!text_equal(view(answer), literal("Y")) && !text_equal(view(answer), literal("y")))
+    if (!text_equal(view(vars.answer), literal("Y")) && !text_equal(view(vars.answer), literal("y")))
         end_program(0);
 
     call_at(site_open, open_target);
@@ -81,7 +81,7 @@ void patch_procedure() {
     call_at(site_get, read_target);
     call_at(site_work, copy_filter);
 
-    if (text_equal(view(work), literal("*.TXT"))) {
+    if (text_equal(view(vars.work), literal("*.TXT"))) {
         call_at(site_build, build_replacement);
         call_at(site_store, store_replacement);
         call_at(site_put, write_target);

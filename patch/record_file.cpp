@@ -30,20 +30,24 @@ struct FileEntry {
     RecordFile file;
 };
 
-FileEntry table[max_open_files];
-uint16_t last_opening;
-// The entry whose handle is being closed, for the release hook.
-FileEntry* closing;
+// Everything the record files keep during a run, in one value that
+// record_files_start replaces whole.
+struct RecordFiles {
+    FileEntry table[max_open_files];
+    uint16_t last_opening;
+    FileEntry* closing;  // the entry whose handle is being closed, for the release hook
+};
+RecordFiles files;
 
 FileEntry* find(int16_t number) {
     if (number < 1 || number > 255) return nullptr;
-    for (FileEntry& e : table)
+    for (FileEntry& e : files.table)
         if (e.number == number) return &e;
     return nullptr;
 }
 
 FileEntry* free_entry() {
-    for (FileEntry& e : table)
+    for (FileEntry& e : files.table)
         if (e.number == 0) return &e;
     return nullptr;
 }
@@ -56,30 +60,24 @@ void release(FileEntry& e) {
 }
 
 DosResult close_handle(FileEntry& e) {
-    closing = &e;
+    files.closing = &e;
     DosResult result = dos_close(e.file.handle);
-    closing = nullptr;
+    files.closing = nullptr;
     return result;
 }
 
 // A critical error abandoned a close: the handle is closed once more,
 // unchecked, and the file given up.
 void release_interrupted() {
-    FileEntry* e = closing;
+    FileEntry* e = files.closing;
     if (!e) return;
-    closing = nullptr;
-    dos_close(e->file.handle);
+    files.closing = nullptr;
+    (void)dos_close(e->file.handle);
     release(*e);
 }
 
-// A sharing or lock violation is told apart only from DOS 3.0 on.
 [[noreturn]] void raise_access_verdict() {
-    if (dos_major_version() >= 3) {
-        uint16_t extended = dos_extended_error();
-        if (extended == extended_sharing_violation || extended == extended_lock_violation)
-            raise_run_error(error_permission_denied);
-    }
-    raise_run_error(error_path_file_access);
+    raise_run_error(sharing_violation() ? error_permission_denied : error_path_file_access);
 }
 
 // The record reaches the disk before anything can be told of it: a kernel
@@ -163,8 +161,7 @@ const RecordFile* bound_file(const RecordField& field) {
 }  // namespace
 
 void record_files_start() {
-    for (FileEntry& e : table) e = FileEntry{};
-    closing = nullptr;
+    files = RecordFiles{};
     add_end_routine(close_all_files);
     set_release_hook(release_interrupted);
 }
@@ -183,18 +180,18 @@ void open_record_file(TextView name, int16_t file_number, int16_t record_length)
 
     e->file.handle = open_handle(path);
     if (!space_allocate(e->file.buffer, uint16_t(record_length))) {
-        close_handle(*e);
+        (void)close_handle(*e);  // what is told is the memory
         release(*e);
         raise_run_error(error_out_of_memory);
     }
     __builtin_memset(e->file.buffer.data, 0, uint16_t(record_length));
     e->file.record_length = uint16_t(record_length);
-    if (++last_opening == 0) ++last_opening;
-    e->file.opening = last_opening;
+    if (++files.last_opening == 0) ++files.last_opening;
+    e->file.opening = files.last_opening;
     e->number = uint8_t(file_number);
 
     // A disk file needs nothing more; the answer is not used.
-    dos_device_info(e->file.handle);
+    (void)dos_device_info(e->file.handle);
 }
 
 void bind_fields(int16_t file_number, const FieldBinding* bindings, uint8_t count) {
@@ -230,8 +227,9 @@ void put_record(int16_t file_number, int32_t record) {
     DosResult result = dos_write(f.handle, f.buffer.data, f.record_length);
     if (!result.ok()) raise_access_verdict();
     if (result.value < f.record_length) {
-        // A full disk: what DOS wrote stays, the file is given up.
-        close_handle(e);
+        // A full disk: what DOS wrote stays, the file is given up; what
+        // is told is the full disk.
+        (void)close_handle(e);
         release(e);
         raise_run_error(error_disk_full);
     }
@@ -239,7 +237,7 @@ void put_record(int16_t file_number, int32_t record) {
 }
 
 void close_all_files() {
-    for (FileEntry& e : table)
+    for (FileEntry& e : files.table)
         if (e.number) close_file(e);
 }
 
@@ -258,4 +256,3 @@ void field_store(const RecordField& field, TextView source) {
     __builtin_memset(place + n, ' ', uint16_t(field.width - n));
 }
 
-void field_clear(RecordField& field) { field = RecordField{}; }

@@ -36,4 +36,3 @@ TextView field_text(const RecordField& field);
 // The left-justified store: the first min(length, width) bytes of source,
 // then blanks to the field's width.
 void field_store(const RecordField& field, TextView source);
-void field_clear(RecordField& field);

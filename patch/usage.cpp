@@ -45,7 +45,8 @@ bool tail_is_usage_switch() {
     return i == n;
 }
 
-void write(const char* text, uint16_t length) { dos_write(1, text, length); }
+// A usage text that standard output refuses has no one else to go to.
+void write(const char* text, uint16_t length) { (void)dos_write(1, text, length); }
 
 }  // namespace
 

@@ -5,7 +5,8 @@
 // area), the addresses of the program's own interrupt handlers, and the
 // segment the program was loaded at. Each build links exactly one machine:
 // platform/dos (the real PC), platform/virtual (the modelled PC of the tests)
-// or platform/host (the modelled PC with a terminal and a folder plugged in).
+// or platform/host (the modelled PC with a terminal and a folder plugged in,
+// on the parts in platform/native that the native programs share).
 #pragma once
 
 #include <stdint.h>
@@ -51,6 +52,10 @@ FarPtr trap_stub(Trap trap);
 
 // The segment at which the program's image was loaded (PSP + 10h).
 uint16_t load_segment();
+
+// A busy wait: `rounds` rounds, each counting from `count` down to 0. How
+// long it lasts is the processor's business.
+void busy_wait(uint16_t rounds, uint16_t count);
 
 // ---- Implemented above the seam, entered by the machine's trap stubs ----
 // They have C names, which the DOS machine's assembly calls.

@@ -125,6 +125,14 @@ void dos_flush_keyboard() { dos(0x0C00); }
 
 uint8_t dos_flush_and_read_key() { return dos(0x0C07).al; }
 
+bool dos_direct_input(uint8_t& ch) {
+    load(0x0600);
+    regs.dl = 0xFF;
+    interrupt(0x21);
+    ch = regs.al;
+    return !(regs.flags & pc::zero_flag);
+}
+
 // ---- DOS handle services ----
 
 DosResult dos_device_info(uint16_t handle) {
@@ -242,17 +250,18 @@ void bios_load_default_palette() {
 
 // ---- BIOS keyboard ----
 
-bool bios_enhanced_keyboard() {
-    return (pc::far_load8(bios_data::segment, bios_data::keyboard_flags) & bios_data::enhanced_keyboard_bit) != 0;
+KeyFunctions bios_key_functions() {
+    bool enhanced = pc::far_load8(bios_data::segment, bios_data::keyboard_flags) & bios_data::enhanced_keyboard_bit;
+    return enhanced ? KeyFunctions::enhanced : KeyFunctions::basic;
 }
 
-uint16_t bios_read_key(bool enhanced) {
-    load(enhanced ? 0x1000 : 0x0000);
+uint16_t bios_read_key(KeyFunctions functions) {
+    load(functions == KeyFunctions::enhanced ? 0x1000 : 0x0000);
     return interrupt(0x16).ax;
 }
 
-bool bios_key_waiting(bool enhanced, uint16_t& word) {
-    load(enhanced ? 0x1100 : 0x0100);
+bool bios_key_waiting(KeyFunctions functions, uint16_t& word) {
+    load(functions == KeyFunctions::enhanced ? 0x1100 : 0x0100);
     regs.flags = pc::zero_flag;
     Regs& r = interrupt(0x16);
     word = r.ax;
@@ -266,9 +275,9 @@ uint16_t bios_page_size() {
 }
 
 void bios_flush_keys() {
-    bool enhanced = bios_enhanced_keyboard();
+    KeyFunctions functions = bios_key_functions();
     uint16_t word;
-    while (bios_key_waiting(enhanced, word)) bios_read_key(enhanced);
+    while (bios_key_waiting(functions, word)) bios_read_key(functions);
 }
 
 void bios_clear_break_flag() {

@@ -9,7 +9,7 @@
 
 // A DOS call's outcome: error is 0 on success, else the DOS error code;
 // value is AX (a handle, a byte count) on success.
-struct DosResult {
+struct [[nodiscard]] DosResult {
     uint16_t error;
     uint16_t value;
     bool ok() const { return error == 0; }
@@ -34,6 +34,7 @@ void dos_disk_reset();                               // 0Dh
 void dos_direct_output(uint8_t ch);  // 06h, DL != FFh
 void dos_flush_keyboard();           // 0Ch, AL = 00h
 uint8_t dos_flush_and_read_key();    // 0Ch, AL = 07h
+bool dos_direct_input(uint8_t& ch);  // 06h, DL = FFh: false when no character waits
 
 // ---- DOS handle services ----
 constexpr uint16_t device_info_is_device = 0x0080;
@@ -80,9 +81,12 @@ uint8_t bios_display_code();        // 1A00h: active display code, 0 when unsupp
 void bios_load_default_palette();   // 1002h: the 16-colour defaults, border 0
 
 // ---- BIOS keyboard (INT 16h) ----
-bool bios_enhanced_keyboard();  // BIOS data area 40:96h bit 4
-uint16_t bios_read_key(bool enhanced);                  // 00h / 10h
-bool bios_key_waiting(bool enhanced, uint16_t& word);  // 01h / 11h
+// The functions that read the keyboard: 00h and 01h, or 10h and 11h of an
+// enhanced keyboard, which also give its extra keys.
+enum class KeyFunctions : uint8_t { basic, enhanced };
+KeyFunctions bios_key_functions();  // BIOS data area 40:96h bit 4: enhanced
+uint16_t bios_read_key(KeyFunctions functions);                  // 00h / 10h
+bool bios_key_waiting(KeyFunctions functions, uint16_t& word);  // 01h / 11h
 void bios_clear_break_flag();  // 40:71h bit 7, set by the BIOS at Ctrl-Break
 void bios_flush_keys();        // 01h/00h until the buffer is empty
 

@@ -1,46 +1,33 @@
 #include "runtime/program.h"
 
 #include "base/run_error.h"
+#include "base/run_state.h"
 #include "base/text.h"
-#include "console/console.h"
-#include "console/line_editor.h"
+#include "console/display.h"
+#include "platform/dos_errors.h"
 #include "platform/services.h"
 #include "runtime/frame.h"
+#include "runtime/last_words.h"
 
 namespace {
 
-constexpr int max_end_routines = 4;
-constexpr uint8_t saved_vector_numbers[3] = {0x00, 0x04, 0x24};
-constexpr pc::Trap installed_traps[3] = {pc::Trap::divide_error, pc::Trap::overflow,
-                                         pc::Trap::critical_error};
-
-struct FrameState {
-    uint16_t current_error;
-    uint8_t exit_code;
-    uint8_t dos_major;
-    void (*end_routines[max_end_routines])();
-    uint8_t end_routine_count;
-    void (*release_hook)();
-    uint8_t saved_break;
-    pc::FarPtr saved_vectors[3];
-};
-FrameState frame;
+constexpr uint8_t saved_vector_numbers[saved_vector_count] = {0x00, 0x04, 0x24};
+constexpr pc::Trap installed_traps[saved_vector_count] = {pc::Trap::divide_error, pc::Trap::overflow,
+                                                          pc::Trap::critical_error};
 
 void restore_machine_state() {
     dos_set_break(frame.saved_break);
-    for (int i = 0; i < 3; ++i) dos_set_vector(saved_vector_numbers[i], frame.saved_vectors[i]);
+    for (int i = 0; i < saved_vector_count; ++i) dos_set_vector(saved_vector_numbers[i], frame.saved_vectors[i]);
 }
 
 }  // namespace
 
+FrameState frame;
+
 void program_start(const Program& program) {
-    // What a fresh load gives: no error, no trap, nothing registered.
+    // What a fresh load gives: every layer's state as at load.
     frame = FrameState{};
-    set_fatal_end(fatal_end);
-    set_break_stop(break_stop);
-    empty_error_trap();
-    set_call_site(0);
-    text_reset(0xFFFF);
+    base_reset();
     console_reset();
 
     DosVersion version = dos_version();
@@ -51,7 +38,7 @@ void program_start(const Program& program) {
 
     if (version.major == 2 && version.minor < 10) raise_run_error(message_requires_dos_2_10);
 
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < saved_vector_count; ++i) {
         frame.saved_vectors[i] = dos_get_vector(saved_vector_numbers[i]);
         dos_set_vector(saved_vector_numbers[i], pc::trap_stub(installed_traps[i]));
     }
@@ -81,9 +68,9 @@ void leave_program() {
     // refuses the directory entry of a file whose write already failed): a
     // critical error is answered "ignore", a failure is not reported, and
     // the end goes on with the first report's exit code.
-    set_quiet_closes(frame.current_error != 0);
+    frame.quiet_closes = frame.current_error != 0;
     for (uint8_t i = 0; i < frame.end_routine_count; ++i) frame.end_routines[i]();
-    set_quiet_closes(false);
+    frame.quiet_closes = false;
 
     if (frame.current_error == message_requires_dos_2_10) dos_exit(1);
     if (frame.current_error != 0) key_wait();
@@ -105,3 +92,9 @@ void call_release_hook() {
 uint16_t current_error() { return frame.current_error; }
 void set_current_error(uint16_t number) { frame.current_error = number; }
 uint8_t dos_major_version() { return frame.dos_major; }
+
+bool sharing_violation() {
+    if (frame.dos_major < 3) return false;
+    uint16_t extended = dos_extended_error();
+    return extended == extended_sharing_violation || extended == extended_lock_violation;
+}

@@ -1,6 +1,7 @@
-// The program frame: start, the end sequence, the fatal report, the key
-// wait, the Break stop and the critical-error handler. Above the console,
-// below the patch procedure.
+// The program frame: start, the end sequence and what the procedure
+// registers for it. Its last words are last_words.h's, the handlers of
+// the machine's traps traps.cpp's. Above the console, below the patch
+// procedure.
 #pragma once
 
 #include <stdint.h>
@@ -18,9 +19,6 @@ struct Program {
 // verdict); never returns.
 [[noreturn]] void end_program(uint8_t exit_code);
 
-// Ends the program after Ctrl-C or Ctrl-Break at the prompt; never returns.
-[[noreturn]] void break_stop();
-
 // Run first by the end sequence, in the order added.
 void add_end_routine(void (*routine)());
 // Called by the critical-error handler before it raises.
@@ -30,3 +28,6 @@ void set_release_hook(void (*hook)());
 uint16_t current_error();
 // The DOS major version found at start.
 uint8_t dos_major_version();
+// The last DOS failure was a sharing or lock violation; DOS tells them
+// apart only from 3.0 on.
+bool sharing_violation();

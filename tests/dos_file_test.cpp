@@ -162,7 +162,7 @@ TEST(DosFile, HandlesAreTheLowestFreeAndRunOut) {
     on(m, [&] {
         for (int i = 0; i < 15; ++i) handles.push_back(dos_open("C:\\F.DAT", OpenAccess::read).value);
         last = dos_open("C:\\F.DAT", OpenAccess::read);
-        dos_close(7);
+        (void)dos_close(7);
         again = dos_open("C:\\F.DAT", OpenAccess::read);
     });
     std::vector<uint16_t> want;
@@ -182,17 +182,17 @@ TEST(DosFile, ReadWriteAndMoveThePointer) {
     DosResult read_at_end{}, write_on_read{}, read_on_write{}, info{}, seek{}, beyond{};
     on(m, [&] {
         uint16_t h = dos_open("C:\\F.DAT", OpenAccess::read_write).value;
-        dos_seek(h, 4);
+        (void)dos_seek(h, 4);
         DosResult r = dos_read(h, buffer, 8);
         first.assign(buffer, buffer + r.value);
-        dos_seek(h, 16);
+        (void)dos_seek(h, 16);
         r = dos_read(h, buffer, 8);  // only 4 bytes left
         at_end.assign(buffer, buffer + r.value);
         read_at_end = dos_read(h, buffer, 8);
-        dos_seek(h, 2);
-        dos_write(h, "ab", 2);
+        (void)dos_seek(h, 2);
+        (void)dos_write(h, "ab", 2);
         seek = dos_seek(h, 0x00010003);
-        dos_seek(h, 24);
+        (void)dos_seek(h, 24);
         beyond = dos_write(h, "xyz", 3);  // the gap of 20 to 23 reads as zeros
         info = dos_device_info(h);
         uint16_t ro = dos_open("C:\\F.DAT", OpenAccess::read).value;
@@ -233,7 +233,7 @@ TEST(DosFile, ClosedHandlesAndMethodsOtherThanFromTheStart) {
         r.flags = pc::carry_flag;
         pc::intcall(0x21, r);
         from_end = {uint16_t(r.flags & pc::carry_flag ? r.ax : 0), 0};
-        dos_close(h);
+        (void)dos_close(h);
         second_close = dos_close(h);
         uint8_t b;
         read_closed = dos_read(h, &b, 1);
@@ -254,7 +254,7 @@ TEST(DosFile, FullDiskGivesShortWritesWithoutAnError) {
     DosResult in_place{}, growing{}, full{};
     on(m, [&] {
         uint16_t h = dos_open("C:\\F.DAT", OpenAccess::read_write).value;
-        dos_seek(h, 6);
+        (void)dos_seek(h, 6);
         in_place = dos_write(h, "ABCD", 4);  // within the file: no space needed
         growing = dos_write(h, "EFGHI", 5);  // 3 of them fit
         full = dos_write(h, "J", 1);
@@ -276,8 +276,8 @@ TEST(DosFile, ZeroByteWriteSetsTheEndOfTheFile) {
     m.disk.add_file("F.DAT", fill(16));
     on(m, [&] {
         uint16_t h = dos_open("C:\\F.DAT", OpenAccess::write).value;
-        dos_seek(h, 5);
-        dos_write(h, "", 0);
+        (void)dos_seek(h, 5);
+        (void)dos_write(h, "", 0);
     });
     EXPECT_EQ(m.disk.bytes("F.DAT"), fill(5));
 }
@@ -368,11 +368,11 @@ TEST(DosFile, CriticalErrorsOnFileHandlesAbandonTheCall) {
         int code = test::run_main(m, [&] {
             set_call_site(0x00CE);
             uint16_t h = dos_open("C:\\F.DAT", OpenAccess::read_write).value;
-            dos_seek(h, 2);
-            if (c.function == 0x3F) dos_read(h, buffer, 4);
-            if (c.function == 0x40) dos_write(h, "WXYZ", 4);
-            if (c.function == 0x3E) dos_close(h);
-            if (c.function == 0x42) dos_seek(h, 6);
+            (void)dos_seek(h, 2);
+            if (c.function == 0x3F) (void)dos_read(h, buffer, 4);
+            if (c.function == 0x40) (void)dos_write(h, "WXYZ", 4);
+            if (c.function == 0x3E) (void)dos_close(h);
+            if (c.function == 0x42) (void)dos_seek(h, 6);
             went_on = true;
             end_program(0);
         });

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "base/run_error.h"
+#include "console/line_editor.h"
 #include "console/screen.h"
 #include "platform/services.h"
+#include "runtime/last_words.h"
 #include "runtime/program.h"
 #include "tests/support/fatal_report.h"
 #include "tests/support/run.h"
+#include "tests/support/target_file.h"
 
 using test::run_frame;
 using test::run_main;
@@ -126,6 +129,7 @@ TEST(FatalReport, NamesTheErrorModuleAndLocationThenWaitsForAKey) {
     EXPECT_EQ(m.cursor_col(), 0);
     EXPECT_TRUE(m.later_keys.empty());
     EXPECT_EQ(m.count_calls(0x21, 0x0C), 1u);
+    EXPECT_EQ(m.clock, 200u * 1000u);  // the pause before the read
 }
 
 TEST(FatalReport, NumbersWithoutATextAreUnprintable) {
@@ -144,11 +148,20 @@ TEST(FatalReport, NumbersWithoutATextAreUnprintable) {
 }
 
 TEST(FatalReport, LoadSegmentAndOffsetAreFourUpperCaseHexDigits) {
-    Machine m;
-    m.psp_segment = 0x0A2B;
-    m.redirect_stdout();
-    run_main(m, [] { raise_at(0xBEEF, 5); });
-    EXPECT_EQ(m.stdout_bytes, test::fatal_report("Illegal function call", 0xBEEF, "0A3B"));
+    struct Case {
+        uint16_t psp;
+        uint16_t site;
+        const char* segment;  // the load segment, PSP + 10h
+    };
+    // Between them every hexadecimal digit, in every place.
+    for (Case c : {Case{0x0A2B, 0xBEEF, "0A3B"}, {0x0113, 0x4567, "0123"}, {0x4557, 0x89AB, "4567"},
+                   {0x899B, 0xCDEF, "89AB"}, {0xCDDF, 0x0123, "CDEF"}, {0xF08A, 0xF09A, "F09A"}}) {
+        Machine m;
+        m.psp_segment = c.psp;
+        m.redirect_stdout();
+        run_main(m, [&] { raise_at(c.site, 5); });
+        EXPECT_EQ(m.stdout_bytes, test::fatal_report("Illegal function call", c.site, c.segment));
+    }
 }
 
 TEST(FatalReport, RedirectedStandardInputOrOutputSkipsTheKeyWait) {
@@ -158,6 +171,7 @@ TEST(FatalReport, RedirectedStandardInputOrOutputSkipsTheKeyWait) {
         else m.redirect_stdout();
         EXPECT_EQ(run_main(m, [] { raise_at(0x0042, 62); }), 1);
         EXPECT_EQ(m.count_calls(0x21, 0x0C), 0u);
+        EXPECT_EQ(m.clock, 0u);  // nor its pause
     }
 }
 
@@ -184,9 +198,9 @@ TEST(EndSequence, AFailingEndRoutineIsReportedOnceAndTheEndStartsAgain) {
     Machine m;
     m.type_later_text(" ");
     int passes = 0;
+    int calls = 0;
     int code = run_frame(m, {[&] {
-                                 add_end_routine([] {
-                                     static int calls;
+                                 test::add_end_step([&] {
                                      if (calls++ == 0) raise_run_error(error_permission_denied);
                                  });
                              },
@@ -251,7 +265,7 @@ std::string critical_report(const CriticalCase& c, int* releases, int* resets) {
     int code = run_frame(m, {[] { set_release_hook([] { ++*release_count; }); },
                              [] {
                                  set_call_site(0x008B);
-                                 dos_seek(5, 187504);
+                                 (void)dos_seek(5, test::pattern_at);
                                  end_program(0);
                              }});
     EXPECT_EQ(code, 1);
@@ -276,6 +290,17 @@ TEST(CriticalError, EachCodeRaisesItsRunError) {
         {0x0C, true, 0, 6, 32, "Permission denied"},  // sharing violation
         {0x02, true, 0, 3, 33, "Permission denied"},  // lock violation
         {0x02, true, 0, 2, 33, "Disk not ready"},     // no extended error before DOS 3
+        // Codes the verdicts do not name are I/O errors.
+        {0x04, true, 0, 6, 0, "Device I/O error"},   // CRC error
+        {0x06, true, 0, 6, 0, "Device I/O error"},   // seek error
+        {0x08, true, 0, 6, 0, "Device I/O error"},   // sector not found
+        {0x0B, true, 0, 6, 0, "Device I/O error"},   // read fault
+        {0x04, false, 0x8000, 6, 0, "Device I/O error"},
+        // Extended errors past the sharing and lock violations are the code's.
+        {0x02, true, 0, 6, 34, "Disk not ready"},     // invalid disk change
+        {0x00, true, 0, 6, 82, "Permission denied"},
+        {0x0C, true, 0, 6, 83, "Device I/O error"},   // fail on INT 24h
+        {0x0A, true, 0, 6, 31, "Device fault"},       // general failure, below the sharing violation
     };
     for (const CriticalCase& c : cases) {
         int releases = 0, resets = 0;
@@ -294,7 +319,7 @@ TEST(CriticalError, AskesForTheExtendedErrorOnlyFromDos3On) {
         m.dos_minor = 10;
         m.redirect_stdout();
         m.critical_faults.push_back({0x21, 0x42, 0x02});
-        run_main(m, [] { dos_seek(5, 0); end_program(0); });
+        run_main(m, [] { (void)dos_seek(5, 0); end_program(0); });
         EXPECT_EQ(m.count_calls(0x21, 0x59), major >= 3 ? 1u : 0u);
     }
 }
@@ -304,7 +329,7 @@ TEST(CriticalError, AnErrorDuringTheDiskResetIsIgnored) {
     m.redirect_stdout();
     m.critical_faults.push_back({0x21, 0x42, 0x00});
     m.critical_faults.push_back({0x21, 0x0D, 0x02});
-    EXPECT_EQ(run_main(m, [] { dos_seek(5, 0); end_program(0); }), 1);
+    EXPECT_EQ(run_main(m, [] { (void)dos_seek(5, 0); end_program(0); }), 1);
     EXPECT_NE(m.stdout_bytes.find("Permission denied"), std::string::npos);
     EXPECT_TRUE(m.critical_faults.empty());  // the nested one was met and answered
 }
@@ -324,7 +349,7 @@ TEST(Frame, AReportOnAFailingStandardOutputIsAnsweredAtOnceAndEndsOnce) {
         m.connect(1, virt::HandleKind::failing_device);
         int code = run_main(m, [] {
             const char text[] = "lost";
-            dos_write(1, text, 4);
+            (void)dos_write(1, text, 4);
             end_program(0);
         });
         EXPECT_EQ(code, 1) << int(c.major);
@@ -336,5 +361,88 @@ TEST(Frame, AReportOnAFailingStandardOutputIsAnsweredAtOnceAndEndsOnce) {
             EXPECT_EQ(m.vector(v).offset, m.dos_vector(v).offset);
         }
         EXPECT_EQ(m.break_flag, 1);
+    }
+}
+
+namespace {
+
+// Runs before, one for each way a run can end.
+struct Ending {
+    const char* name;
+    std::function<void(Machine&)> run;
+};
+
+const Ending endings[] = {
+    {"the keys ran out at the prompt",
+     [](Machine& m) {
+         m.kernel_breaks = true;
+         m.type_ahead_text("a");
+         EXPECT_THROW(run_main(m,
+                               [] {
+                                   static LineEditor editor;
+                                   read_line(editor);
+                                   end_program(0);
+                               }),
+                      virt::KeyboardExhausted);
+     }},
+    {"a fatal report",
+     [](Machine& m) {
+         m.type_later_text(" ");
+         EXPECT_EQ(run_main(m, [] { raise_at(0x0061, error_file_not_found); }), 1);
+     }},
+    {"a Break",
+     [](Machine& m) {
+         m.type_ahead({0x2E03});
+         m.type_later_text(" ");
+         EXPECT_EQ(run_main(m,
+                            [] {
+                                static LineEditor editor;
+                                read_line(editor);
+                                end_program(0);
+                            }),
+                   1);
+     }},
+    {"a critical error",
+     [](Machine& m) {
+         m.type_later_text(" ");
+         virt::CriticalFault fault;
+         fault.ah = 0x42;
+         fault.code = 0x02;
+         m.critical_faults.push_back(fault);
+         EXPECT_EQ(run_main(m,
+                            [] {
+                                (void)dos_seek(5, 0);
+                                end_program(0);
+                            }),
+                   1);
+     }},
+};
+
+}  // namespace
+
+// A run behaves as on a fresh process whatever the run before it in the
+// same process did: the fuzzer and the differential runs play many runs in
+// one. Here a kernel that looks for breaks (on console calls only: BREAK
+// OFF) meets a Ctrl-C at a beep outside the answer's input: "^C", and DOS
+// carries on.
+TEST(Frame, StartsFreshAfterEachWayARunCanEnd) {
+    for (const Ending& before : endings) {
+        SCOPED_TRACE(std::string("after ") + before.name);
+        {
+            Machine first;
+            before.run(first);
+        }
+        Machine m;
+        m.kernel_breaks = true;
+        m.break_flag = 0;
+        m.type_ahead({0x2E03});
+        m.type_later_text(" ");  // for a key wait, which must not come
+        int code = run_main(m, [] {
+            beep();
+            end_program(0);
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(rows(m, 2), (std::vector<std::string>{"^C", ""}));
+        EXPECT_EQ(m.count_calls(0x21, 0x0C), 0u);  // no key wait
     }
 }

@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "base/string_space.h"
-#include "console/console.h"
 #include "console/input.h"
+#include "console/parse_item.h"
 #include "console/screen.h"
 #include "runtime/program.h"
+#include "tests/support/letters.h"
 #include "tests/support/run.h"
 
+using test::letters;
 using virt::Machine;
 
 namespace {
@@ -49,12 +51,6 @@ void script(Machine& m, std::vector<Keys> groups, std::function<void(Machine&)> 
         if (next == groups.size()) throw virt::KeyboardExhausted{};
         for (uint16_t w : groups[next++]) vm.key_buffer.push_back(w);
     };
-}
-
-std::string letters(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char('a' + i % 26);
-    return s;
 }
 
 struct Asked {
@@ -127,6 +123,14 @@ TEST(Input, TheLineGivesOneTextItemOrIsRefusedWithRedoFromStart) {
         {"\"Y\",", std::nullopt},
         {"\"Y\"x", std::nullopt},
         {"\"Y\" x", std::nullopt},
+        // Control characters that the editor keeps are part of the item.
+        {"\x01Y", "\x01Y"},
+        {"Y\x01", "Y\x01"},
+        {"\x04Y", "\x04Y"},
+        {"Y\x0F", "Y\x0F"},
+        {"\x1AY", "\x1AY"},
+        {"Y\x1A", "Y\x1A"},
+        {" \x1A Y", "\x1A Y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -148,6 +152,26 @@ TEST(Input, TheLineGivesOneTextItemOrIsRefusedWithRedoFromStart) {
     }
 }
 
+TEST(Input, OnlyBlankTabAndLineFeedAreBlanksBeforeAnItemAndOnlyBlanksAreTrimmedAfter) {
+    struct Case {
+        std::string line;
+        std::string item;
+    };
+    const Case cases[] = {
+        {" \t\nY", "Y"},       {"\tY", "Y"},          {"\nY", "Y"},
+        {"\x0BY", "\x0BY"},    {"\x0CY", "\x0CY"},   {"\rY", "\rY"},
+        {"\x01Y", "\x01Y"},    {"\xFFY", "\xFFY"},   {"Y   ", "Y"},
+        {"Y\t", "Y\t"},        {"Y\n", "Y\n"},       {"Y \t ", "Y \t"},
+        {"\t\"Y\"\n", "Y"},   {"Y\x1A ", "Y\x1A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TextItem item = parse_text_item(view_of(c.line), 0);
+        EXPECT_EQ(c.line.substr(item.start, item.length), c.item);
+        EXPECT_EQ(item.next, c.line.size());
+    }
+}
+
 TEST(Input, RefusedLinesAgainAndAgainDoNotUseUpTheStringSpace) {
     Machine m;
     Keys typed;
@@ -156,6 +180,33 @@ TEST(Input, RefusedLinesAgainAndAgainDoNotUseUpTheStringSpace) {
     Asked a = ask(m, [] { string_space_reset(64); });
     EXPECT_EQ(a.text(), "Y");
     EXPECT_EQ(m.row_text(19), "Do you wish to continue? Y");
+}
+
+TEST(Input, ManyRefusedLinesFillTheStringSpaceAndCompactionMovesTheLiveBlocksDown) {
+    // A live text above a released block: each compaction must move it
+    // down and tell its owner where it went.
+    Machine m;
+    Keys typed;
+    for (int i = 0; i < 12; ++i) typed = typed + keys(letters(40) + ",N", {enter});
+    type(m, typed + keys("Y", {enter}));
+    static Text below, kept;
+    const uint8_t* kept_at = nullptr;
+    std::string kept_after;
+    Asked a = ask(
+        m,
+        [&] {
+            string_space_reset(160);
+            text_assign(below, literal("released before the input"));
+            text_assign(kept, literal("kept all along"));
+            kept_at = kept.data;
+            text_clear(below);
+        },
+        [&] { kept_after = std::string(reinterpret_cast<const char*>(kept.data), kept.length); });
+    EXPECT_EQ(a.text(), "Y");
+    EXPECT_EQ(kept_after, "kept all along");
+    EXPECT_LT(kept.data, kept_at);  // moved down over the released block
+    EXPECT_EQ(m.row_text(22), "Redo from start");
+    EXPECT_EQ(m.row_text(23), "Do you wish to continue? Y");
 }
 
 TEST(Input, AnErrorWhileTakingTheItemIsShownAndTheLineAskedAgain) {
@@ -455,6 +506,40 @@ TEST(Input, ATextThatFillsItsRowShowsTheCursorBelowAndLeavesNoEmptyRow) {
     ASSERT_EQ(cursor.size(), 2u);
     EXPECT_EQ(cursor[1], std::make_pair(1, 0));  // waiting at column 1 of row 2
     EXPECT_EQ(rows(m, 3), (std::vector<std::string>{shown_prompt + typed, "next", ""}));
+}
+
+TEST(Input, TheCursorTheAdapterShowsFollowsTheTyping) {
+    // Each key alone, so that the cursor is seen at every wait.
+    constexpr uint16_t del = 0x5300;
+    const std::vector<Keys> groups = {keys("a"), keys("b"), keys("c"), {left}, {left}, {home}, {end},
+                                      {backspace}, {right}, keys("x"), {ctrl_left}, {del}, {enter}};
+    Machine m;
+    std::vector<int> columns;
+    script(m, groups, [&](Machine& vm) {
+        EXPECT_EQ(vm.hardware_cursor >> 8, 0);
+        columns.push_back(vm.hardware_cursor & 0xFF);
+    });
+    Asked a = ask(m);
+    // From column 26 (25 from 0) on: after a, b, c, two lefts, Home, End,
+    // Backspace, Right at the end (a blank), x, Ctrl-Left (to the x), Del.
+    EXPECT_EQ(columns, (std::vector<int>{25, 26, 27, 28, 27, 26, 25, 28, 27, 28, 29, 28, 28}));
+    EXPECT_EQ(a.text(), "ab");
+}
+
+TEST(Input, ATextThatEndsAtTheLastColumnAfterDeletionsLeavesTheRowBelowBlank) {
+    // 57 characters after the prompt reach row 2; two Backspaces bring the
+    // end back to column 80 of row 1.
+    Machine m;
+    std::string typed = letters(57);
+    std::string row2_before, row2_after;
+    script(m, {keys(typed), {backspace}, {backspace}, {enter}}, [&](Machine& vm) {
+        row2_after = vm.row_text(2);
+        if (row2_before.empty()) row2_before = vm.row_text(2);
+    });
+    Asked a = ask(m, {}, [] { print_line(literal("next")); });
+    EXPECT_EQ(a.text(), typed.substr(0, 55));
+    EXPECT_EQ(row2_after, "");
+    EXPECT_EQ(rows(m, 3), (std::vector<std::string>{shown_prompt + typed.substr(0, 55), "next", ""}));
 }
 
 TEST(Input, FormatFlagsLeaveOutTheQuestionMarkOrKeepTheLine) {

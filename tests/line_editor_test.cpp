@@ -2,7 +2,6 @@
 // batch limit, and the modelled BIOS keyboard it reads.
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
 #include "platform/services.h"
@@ -157,6 +156,13 @@ TEST(LineEditor, EveryKeyOfTheKeyTable) {
         {"Alt-=", 0x8300, "abc", 1, on, "abc", 1, on, beep},
         {"Ctrl-Up does nothing", 0x8D00, "abc", 1, on, "abc", 1, on, quiet},
         {"Alt-Enter does nothing", 0x1C00, "abc", 1, on, "abc", 1, on, quiet},
+        {"Alt-Esc does nothing", 0x0100, "abc", 1, on, "abc", 1, on, quiet},
+        {"Alt-Backspace does nothing", 0x0E00, "abc", 1, off, "abc", 1, off, quiet},
+        {"FEh with Alt and the numeric pad", 0x00FE, "ab", 2, off, "ab\xFE", 3, off, quiet},
+        {"FFh with Alt and the numeric pad", 0x00FF, "ab", 1, off, "a\xFF", 2, off, quiet},
+        {"E1h with a scan code: a national key", 0x0CE1, "ab", 2, off, "ab\xE1", 3, off, quiet},
+        {"an accented letter with a scan code", 0x1A82, "ab", 2, on, "ab\x82", 3, on, quiet},
+        {"FFh with a scan code", 0x35FF, "ab", 0, on, "\xFF" "ab", 1, on, quiet},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +247,8 @@ TEST(LineEditor, RedirectedInputBytesCountAsTyped) {
         {0x1B, Action::erase_line, 0},
         {0x1D, Action::left, 0},
         {0x01, Action::store, 0x01},
+        {0xFF, Action::store, 0xFF},
+        {0xE0, Action::store, 0xE0},
         {'Y', Action::store, 'Y'},
     };
     for (const Case& c : cases) {
@@ -269,14 +277,15 @@ TEST(LineEditor, ModelledBiosGivesEnhancedKeysOnlyThroughFunctions10hAnd11h) {
         {0x1E61, 0x1E61, 0x1E61},
     };
     for (const Case& c : cases) {
-        for (bool enhanced : {false, true}) {
+        for (KeyFunctions functions : {KeyFunctions::basic, KeyFunctions::enhanced}) {
+            bool enhanced = functions == KeyFunctions::enhanced;
             Machine m;
             m.type_ahead({c.typed, 0x1C0D});
             uint16_t peeked = 0, read = 0;
             bool waiting = false;
             test::run_main(m, [&] {
-                waiting = bios_key_waiting(enhanced, peeked);
-                read = bios_read_key(enhanced);
+                waiting = bios_key_waiting(functions, peeked);
+                read = bios_read_key(functions);
                 end_program(0);
             });
             uint16_t expected = enhanced ? c.enhanced : c.basic;

@@ -15,6 +15,7 @@
 #include "tests/support/fatal_report.h"
 #include "tests/support/fill.h"
 #include "tests/support/run.h"
+#include "tests/support/target_file.h"
 
 using virt::DriveFault;
 using virt::DriveOperation;
@@ -24,7 +25,8 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-constexpr uint32_t record_11720 = 187504;  // its first byte, with 16-byte records
+constexpr uint32_t record_11720 = test::pattern_at;  // its first byte, with 16-byte records
+constexpr uint32_t record_end = record_11720 + 16;
 constexpr uint16_t site = 0x0061;
 
 Bytes fill(uint32_t size) { return test::filled(size); }
@@ -67,12 +69,7 @@ protected:
 };
 
 // The target with "*.TXT" at record 11720 as far as the file reaches.
-Bytes target(uint32_t size) {
-    Bytes b = fill(size);
-    const std::string pattern = "*.TXT";
-    for (uint32_t i = 0; i < pattern.size() && record_11720 + i < size; ++i) b[record_11720 + i] = uint8_t(pattern[i]);
-    return b;
-}
+Bytes target(uint32_t size = test::target_size) { return test::target_file(test::pattern, size); }
 
 size_t dos_calls(const Machine& m, uint8_t ah) { return m.count_calls(0x21, ah); }
 
@@ -116,7 +113,7 @@ TEST_F(Record, OpenChecksRunInTheirOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " as " + std::to_string(c.number) + ", length " + std::to_string(c.length));
         Machine m;
-        m.disk.add_file("QBASIC.EXE", target(194309));
+        m.disk.add_file("QBASIC.EXE", target());
         size_t opens_before = 0, resolutions_before = 0;
         EXPECT_EQ(run(m, [&] {
                       if (c.first_open) open_target();
@@ -129,20 +126,20 @@ TEST_F(Record, OpenChecksRunInTheirOrder) {
         EXPECT_EQ(m.stdout_bytes, report(c.error));
         EXPECT_EQ(dos_calls(m, 0x3D), opens_before) << "DOS was asked to open";
         EXPECT_EQ(dos_calls(m, 0x19), resolutions_before + (c.name[0] ? 1 : 0));
-        EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+        EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
         EXPECT_EQ(m.disk.open_count(), 0);
     }
 }
 
 TEST_F(Record, OpenWithoutRoomForTheBufferIsOutOfMemoryAndClosesTheHandle) {
     Machine m;
-    m.disk.add_file("QBASIC.EXE", target(194309));
+    m.disk.add_file("QBASIC.EXE", target());
     EXPECT_EQ(run(m, [&] { open_target(1, 32767); }), 1);
     EXPECT_EQ(m.stdout_bytes, report("Out of memory"));
     EXPECT_EQ(dos_calls(m, 0x3D), 1u);
     EXPECT_EQ(m.disk.open_count(), 0);
     EXPECT_EQ(dos_calls(m, 0x3E), 1u);  // the end has nothing left to close
-    EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+    EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
 }
 
 TEST_F(Record, DosCallSequencesOfTheOpen) {
@@ -158,7 +155,7 @@ TEST_F(Record, DosCallSequencesOfTheOpen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.read_only ? "read-only" : "writable");
         Machine m;
-        m.disk.add_file("QBASIC.EXE", target(194309), c.read_only);
+        m.disk.add_file("QBASIC.EXE", target(), c.read_only);
         size_t from = 0, to = 0;
         EXPECT_EQ(run(m, [&] {
                       from = m.calls.size();
@@ -177,19 +174,19 @@ TEST_F(Record, DosCallSequencesOfTheOpen) {
         EXPECT_EQ(dos_calls(m, 0x3C), 0u);
         EXPECT_EQ(dos_calls(m, 0x3E), 1u);  // by the end routine
         EXPECT_EQ(m.disk.open_count(), 0);
-        EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+        EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
     }
 }
 
 TEST_F(Record, MissingFileIsNotFoundAndNothingIsCreated) {
     Machine m;
-    m.disk.add_file("QBASIC.SAV", target(194309));
+    m.disk.add_file("QBASIC.SAV", target());
     EXPECT_EQ(run(m, [&] { open_target(); }), 1);
     EXPECT_EQ(m.stdout_bytes, report("File not found"));
     EXPECT_EQ(dos_calls(m, 0x3D), 1u);
     EXPECT_EQ(dos_calls(m, 0x3C), 0u);
     EXPECT_FALSE(m.disk.exists("QBASIC.EXE"));
-    EXPECT_TRUE(holds(m, "QBASIC.SAV", target(194309)));
+    EXPECT_TRUE(holds(m, "QBASIC.SAV", target()));
 }
 
 TEST_F(Record, DosErrorsOfTheOpenAndItsRetries) {
@@ -224,7 +221,7 @@ TEST_F(Record, DosErrorsOfTheOpenAndItsRetries) {
         for (Failure f : c.opens) trace += std::to_string(f.error) + "/" + std::to_string(f.extended) + " ";
         SCOPED_TRACE(trace);
         Machine m;
-        m.disk.add_file("QBASIC.EXE", target(194309));
+        m.disk.add_file("QBASIC.EXE", target());
         for (Failure f : c.opens) m.disk.faults.push_back({DriveOperation::open, f.error, f.extended});
         int code = run(m, [&] { open_target(); });
         EXPECT_EQ(code, c.error ? 1 : 0);
@@ -233,7 +230,7 @@ TEST_F(Record, DosErrorsOfTheOpenAndItsRetries) {
         EXPECT_EQ(dos_calls(m, 0x3C), 0u);
         EXPECT_EQ(dos_calls(m, 0x3E), c.error ? 0u : 1u);
         EXPECT_EQ(m.disk.open_count(), 0);
-        EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+        EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
     }
 }
 
@@ -272,7 +269,7 @@ TEST_F(Record, NameIsResolvedInUpperCaseWithoutAnExtensionAdded) {
         SCOPED_TRACE(std::string(c.name) + " in \\" + c.directory);
         Machine m;
         std::string where = *c.directory ? std::string(c.directory) + "\\" : "";
-        m.disk.add_file(where + "QBASIC.EXE", target(194309));
+        m.disk.add_file(where + "QBASIC.EXE", target());
         m.disk.set_current_directory(c.directory);
         Bytes record;
         int code = run(m, [&] {
@@ -287,7 +284,7 @@ TEST_F(Record, NameIsResolvedInUpperCaseWithoutAnExtensionAdded) {
         if (!c.error) {
             EXPECT_EQ(record, bytes_of("*.TXT"));
         }
-        EXPECT_TRUE(holds(m, where + "QBASIC.EXE", target(194309)));
+        EXPECT_TRUE(holds(m, where + "QBASIC.EXE", target()));
         EXPECT_FALSE(m.disk.exists(where + "QBASIC"));
     }
 }
@@ -347,7 +344,7 @@ TEST_F(Record, AccessVerdictUnderDos2AndDos3) {
         Machine m;
         m.dos_major = c.major;
         m.dos_minor = c.minor;
-        m.disk.add_file("QBASIC.EXE", target(194309));
+        m.disk.add_file("QBASIC.EXE", target());
         if (c.where == at_open) m.disk.hold("QBASIC.EXE", Holding::deny_all);
         if (c.where == at_read || c.where == at_write) m.disk.hold("QBASIC.EXE", Holding::locked);
         if (c.where == at_close) m.disk.faults.push_back({DriveOperation::close, 5, c.extended});
@@ -363,13 +360,13 @@ TEST_F(Record, AccessVerdictUnderDos2AndDos3) {
         // A failing close is not tried again; a failing transfer leaves the
         // file open for the end.
         EXPECT_EQ(dos_calls(m, 0x3E), c.where == at_open ? 0u : 1u);
-        EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+        EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
     }
 }
 
 TEST_F(Record, ReadOnlyFileReadsButRefusesTheWrite) {
     Machine m;
-    m.disk.add_file("QBASIC.EXE", target(194309), true);
+    m.disk.add_file("QBASIC.EXE", target(), true);
     Bytes read;
     EXPECT_EQ(run(m, [&] {
                   open_target();
@@ -381,7 +378,7 @@ TEST_F(Record, ReadOnlyFileReadsButRefusesTheWrite) {
               1);
     EXPECT_EQ(read, bytes_of("*.TXT"));
     EXPECT_EQ(m.stdout_bytes, report("Path/File access error"));
-    EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+    EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
     EXPECT_EQ(m.disk.open_count(), 0);
 }
 
@@ -407,7 +404,7 @@ TEST_F(Record, RecordNumberAndFileNumberChecks) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.put ? "put " : "get ") + std::to_string(c.number) + ", " + std::to_string(c.record));
         Machine m;
-        m.disk.add_file("QBASIC.EXE", target(194309));
+        m.disk.add_file("QBASIC.EXE", target());
         EXPECT_EQ(run(m, [&] {
                       open_target();
                       if (c.put) put_record(c.number, c.record);
@@ -416,13 +413,13 @@ TEST_F(Record, RecordNumberAndFileNumberChecks) {
                   1);
         EXPECT_EQ(m.stdout_bytes, report(c.error));
         EXPECT_EQ(dos_calls(m, 0x42), 0u);
-        EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+        EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
     }
 }
 
 TEST_F(Record, LastRecordThatFitsIn32BitsReadsAsZeros) {
     Machine m;
-    m.disk.add_file("QBASIC.EXE", target(194309));
+    m.disk.add_file("QBASIC.EXE", target());
     Bytes read;
     EXPECT_EQ(run(m, [&] {
                   open_target();
@@ -432,13 +429,13 @@ TEST_F(Record, LastRecordThatFitsIn32BitsReadsAsZeros) {
               }),
               0);
     EXPECT_EQ(read, Bytes(11, 0));
-    EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+    EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
 }
 
 TEST_F(Record, RefusedFilePointerIsABadRecordNumber) {
     for (bool put : {false, true}) {
         Machine m;
-        m.disk.add_file("QBASIC.EXE", target(194309));
+        m.disk.add_file("QBASIC.EXE", target());
         m.disk.faults.push_back({DriveOperation::seek, 1});
         EXPECT_EQ(run(m, [&] {
                       open_target();
@@ -448,7 +445,7 @@ TEST_F(Record, RefusedFilePointerIsABadRecordNumber) {
                   1);
         EXPECT_EQ(m.stdout_bytes, report("Bad record number"));
         EXPECT_EQ(dos_calls(m, 0x3F) + dos_calls(m, 0x40), 0u);
-        EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+        EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
     }
 }
 
@@ -464,15 +461,15 @@ TEST_F(Record, SizesAroundRecord11720) {
         return r;
     };
     const Case cases[] = {
-        {0, 187520, Bytes(16, 0)},
-        {187503, 187520, Bytes(16, 0)},
-        {187504, 187520, Bytes(16, 0)},
-        {187509, 187520, record_of(187509)},  // "*.TXT", then zeros
-        {187519, 187520, record_of(187519)},
-        {187520, 187520, record_of(187520)},
-        {194309, 194309, record_of(194309)},
+        {0, record_end, Bytes(16, 0)},
+        {record_11720 - 1, record_end, Bytes(16, 0)},
+        {record_11720, record_end, Bytes(16, 0)},
+        {record_11720 + 5, record_end, record_of(record_11720 + 5)},  // "*.TXT", then zeros
+        {record_end - 1, record_end, record_of(record_end - 1)},
+        {record_end, record_end, record_of(record_end)},
+        {test::target_size, test::target_size, record_of(test::target_size)},
     };
-    EXPECT_EQ(record_of(187509), (Bytes{'*', '.', 'T', 'X', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(record_of(record_11720 + 5), (Bytes{'*', '.', 'T', 'X', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size));
         Machine m;
@@ -507,7 +504,7 @@ TEST_F(Record, FullDiskClosesTheFileKeepsWhatWasWrittenAndIsDiskFull) {
         uint32_t free_space;
         uint32_t size_after;
     };
-    for (Case c : {Case{187509, 10, 187519}, {187504, 0, 187504}, {187504, 3, 187507}}) {
+    for (Case c : {Case{record_11720 + 5, 10, record_end - 1}, {record_11720, 0, record_11720}, {record_11720, 3, record_11720 + 3}}) {
         SCOPED_TRACE("size " + std::to_string(c.size) + ", free " + std::to_string(c.free_space));
         Machine m;
         m.disk.add_file("QBASIC.EXE", target(c.size));
@@ -544,7 +541,7 @@ TEST_F(Record, FullDiskClosesTheFileKeepsWhatWasWrittenAndIsDiskFull) {
 
 TEST_F(Record, FieldsOfWidths5And11FillTheRecordAndReadZerosAfterTheOpen) {
     Machine m;
-    m.disk.add_file("QBASIC.EXE", target(194309));
+    m.disk.add_file("QBASIC.EXE", target());
     Bytes f, r;
     EXPECT_EQ(run(m, [&] {
                   open_target();
@@ -555,7 +552,7 @@ TEST_F(Record, FieldsOfWidths5And11FillTheRecordAndReadZerosAfterTheOpen) {
               0);
     EXPECT_EQ(f, Bytes(5, 0));  // zeros, not blanks
     EXPECT_EQ(r, Bytes(11, 0));
-    EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+    EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
 }
 
 TEST_F(Record, BindingChecks) {
@@ -577,7 +574,7 @@ TEST_F(Record, BindingChecks) {
     for (const Case& c : cases) {
         SCOPED_TRACE("file " + std::to_string(c.number) + ", " + std::to_string(c.widths.size()) + " widths");
         Machine m;
-        m.disk.add_file("QBASIC.EXE", target(194309));
+        m.disk.add_file("QBASIC.EXE", target());
         std::vector<RecordField> fields(c.widths.size());
         std::vector<FieldBinding> bindings;
         for (size_t i = 0; i < fields.size(); ++i) bindings.push_back({c.widths[i], &fields[i]});
@@ -594,13 +591,13 @@ TEST_F(Record, BindingChecks) {
         std::vector<uint16_t> want(fields.size(), 0);
         for (size_t i = 0; i < c.bound; ++i) want[i] = uint16_t(c.widths[i]);
         EXPECT_EQ(lengths, want);
-        EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+        EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
     }
 }
 
 TEST_F(Record, FieldsReadTheBufferAsItStandsAndStoreLeftJustified) {
     Machine m;
-    m.disk.add_file("QBASIC.EXE", target(194309));
+    m.disk.add_file("QBASIC.EXE", target());
     Bytes copy, after_store, short_store, long_store, rest_after;
     EXPECT_EQ(run(m, [&] {
                   open_target();
@@ -622,15 +619,15 @@ TEST_F(Record, FieldsReadTheBufferAsItStandsAndStoreLeftJustified) {
     EXPECT_EQ(copy, bytes_of("*.TXT"));  // a copy does not follow the buffer
     EXPECT_EQ(short_store, bytes_of("ab   "));
     EXPECT_EQ(long_store, bytes_of("abcde"));
-    const Bytes file = target(194309);
+    const Bytes file = target();
     EXPECT_EQ(rest_after, Bytes(file.begin() + record_11720 + 5, file.begin() + record_11720 + 16));
     EXPECT_EQ(after_store, bytes_of("abcde      "));
-    EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));  // nothing was put
+    EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));  // nothing was put
 }
 
 TEST_F(Record, FieldsFollowTheBufferWhenTheStringSpaceMoves) {
     Machine m;
-    m.disk.add_file("QBASIC.EXE", target(194309));
+    m.disk.add_file("QBASIC.EXE", target());
     Bytes before, after;
     const uint8_t* moved_from = nullptr;
     const uint8_t* moved_to = nullptr;
@@ -655,12 +652,12 @@ TEST_F(Record, FieldsFollowTheBufferWhenTheStringSpaceMoves) {
     EXPECT_NE(moved_from, moved_to);
     EXPECT_EQ(before, bytes_of("*.TXT"));
     EXPECT_EQ(after, bytes_of("*.TXT"));
-    EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+    EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
 }
 
 TEST_F(Record, FieldsReadEmptyAfterTheClose) {
     Machine m;
-    m.disk.add_file("QBASIC.EXE", target(194309));
+    m.disk.add_file("QBASIC.EXE", target());
     m.disk.add_file("OTHER.DAT", fill(64));
     uint16_t after_end = 99;
     after_close = [&] { after_end = field_text(rest).length; };
@@ -682,7 +679,7 @@ TEST_F(Record, FieldsReadEmptyAfterTheClose) {
     EXPECT_EQ(reopened, 0);  // bound to the first opening only
     EXPECT_EQ(after_end, 0);
     EXPECT_EQ(dos_calls(m, 0x3E), 2u);
-    EXPECT_TRUE(holds(m, "QBASIC.EXE", target(194309)));
+    EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
     EXPECT_TRUE(holds(m, "OTHER.DAT", fill(64)));
 }
 
@@ -718,7 +715,7 @@ TEST_F(Record, CriticalErrorsDuringAReadAWriteAndAClose) {
     for (const Case& c : cases) {
         SCOPED_TRACE("function " + std::to_string(c.function) + ", code " + std::to_string(c.code));
         Machine m;
-        m.disk.add_file("QBASIC.EXE", target(194309));
+        m.disk.add_file("QBASIC.EXE", target());
         virt::CriticalFault fault;
         fault.ah = c.function;
         fault.code = c.code;
@@ -751,7 +748,7 @@ TEST_F(Record, CriticalErrorsDuringAReadAWriteAndAClose) {
         EXPECT_EQ(filter_at_report, c.open_after ? 5 : 0);
         // The kernel's buffers are dropped after a failed write or flush.
         EXPECT_EQ(m.disk_resets, c.code == 0 || c.function == 0x40 ? 1 : 0);
-        Bytes want = target(194309);
+        Bytes want = target();
         if (c.written) std::copy_n("*.*\0\0", 5, want.begin() + record_11720);
         EXPECT_TRUE(holds(m, "QBASIC.EXE", want));
     }

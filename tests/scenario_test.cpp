@@ -1,6 +1,8 @@
 // The scenario suite on the modelled PC: whole runs of the program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/entry.h"
 #include "platform/virtual/machine.h"
 #include "tests/support/outcome.h"
@@ -19,6 +21,19 @@ test::Outcome outcome_of(virt::Machine& m, int exit_code) {
     for (int row = 1; row <= m.rows(); ++row) o.rows.push_back(m.row_text(row));
     o.cursor = {m.cursor_row() + 1, m.cursor_col() + 1};
     o.output = m.stdout_bytes;
+    char segment[8];
+    std::snprintf(segment, sizeof segment, "%04X", unsigned(m.psp_segment + 0x10));
+    o.load_segment = segment;
+    // What the next program would read through DOS, as PENDING reads it.
+    o.input_left.emplace();
+    for (int n = 0; n < 64; ++n) {
+        pc::Regs r{};
+        r.ah = 0x06;
+        r.dl = 0xFF;
+        virt::dos_console_service(m, r);
+        if (r.flags & pc::zero_flag) break;
+        *o.input_left += char(r.al);
+    }
     o.file = [&m](const std::string& name) {
         if (m.disk.is_folder(name)) return test::FileSeen{test::FileSeen::folder, {}};
         std::optional<std::vector<uint8_t>> bytes = test::file_bytes(m, name);
@@ -28,13 +43,8 @@ test::Outcome outcome_of(virt::Machine& m, int exit_code) {
     return o;
 }
 
-}  // namespace
-
-TEST_P(ScenarioOnModel, Runs) {
-    Scenario s = test::load_scenario(GetParam());
-    if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
-    SCOPED_TRACE(s.name + ": " + s.title);
-
+// Plays the scenario on a fresh modelled PC and checks what it must give.
+void play(const Scenario& s) {
     virt::Machine m;
     test::stage(m, s);
     int code = m.run([] { program_entry(); });
@@ -50,7 +60,87 @@ TEST_P(ScenarioOnModel, Runs) {
     }
 }
 
+Scenario load(const std::string& name) { return test::load_scenario(std::string(SCENARIO_DIR) + "/" + name + ".scn"); }
+
+// The runs before: one for each way a run can end.
+struct Ending {
+    const char* name;
+    Scenario scenario;
+};
+
+std::vector<Ending> endings() {
+    // The keys run out at the prompt of a kernel that looks for breaks:
+    // the wait for a key is left by the machine, not by the program.
+    Scenario out_of_keys = load("kernel-ctrl-break-at-prompt");
+    out_of_keys.keys = {virt::ascii_key_word('a')};
+    out_of_keys.keys_later.clear();
+    return {{"KeysRunOut", out_of_keys},
+            {"FatalReport", load("missing-file")},
+            {"Break", load("break-at-prompt")},
+            {"CriticalError", load("not-ready")}};
+}
+
+}  // namespace
+
+TEST_P(ScenarioOnModel, Runs) {
+    Scenario s = test::load_scenario(GetParam());
+    if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
+    SCOPED_TRACE(s.name + ": " + s.title);
+    play(s);
+}
+
+// A run in the same process after another behaves as on a fresh one,
+// however the one before ended: the fuzzer and the differential runs play
+// many programs in one process.
+TEST_P(ScenarioOnModel, RunsAsFreshAfterEachEnding) {
+    Scenario s = test::load_scenario(GetParam());
+    if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
+    for (const Ending& before : endings()) {
+        SCOPED_TRACE(std::string("after a run that ended: ") + before.name);
+        virt::Machine first;
+        test::stage(first, before.scenario);
+        try {
+            first.run([] { program_entry(); });
+        } catch (const virt::KeyboardExhausted&) {
+        }
+        SCOPED_TRACE(s.name + ": " + s.title);
+        play(s);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Suite, ScenarioOnModel, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)),
                          [](const testing::TestParamInfo<std::string>& info) {
                              return test::scenario_test_name(info.param);
                          });
+
+// Started on display page 1, the whole run stays there: the clear, the
+// text and the cursor, for the prompt, a report and the end; page 0 keeps
+// what it held.
+TEST(ScenarioOnPage1, TheRunUsesOnlyThePageItStartedOn) {
+    for (const char* name : {"answer-upper-n", "missing-file", "break-at-prompt", "answer-upper-y"}) {
+        SCOPED_TRACE(name);
+        Scenario s = test::load_scenario(std::string(SCENARIO_DIR) + "/" + name + ".scn");
+        virt::Machine m;
+        test::stage(m, s);
+        for (int row = 1; row <= m.rows(); ++row) m.set_cursor(uint8_t(row - 1), 0), m.teletype('Z');
+        const std::vector<uint16_t> page0 = m.screen_cells();
+        const uint16_t page0_cursor = m.bda16(bios_data::cursor_position(0));
+        pc::Regs r{};
+        r.ah = 0x05;
+        r.al = 1;
+        virt::video_service(m, r);
+        ASSERT_EQ(m.active_page(), 1);
+        m.set_cursor(20, 7);
+
+        int code = m.run([] { program_entry(); });
+        test::check_outcome(s, outcome_of(m, code));
+        EXPECT_EQ(m.active_page(), 1);
+        EXPECT_EQ(m.hardware_cursor, m.bda16(bios_data::cursor_position(1)));
+        r = {};
+        r.ah = 0x05;
+        r.al = 0;
+        virt::video_service(m, r);
+        EXPECT_EQ(m.screen_cells(), page0);
+        EXPECT_EQ(m.bda16(bios_data::cursor_position(0)), page0_cursor);
+    }
+}

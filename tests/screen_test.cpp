@@ -2,12 +2,14 @@
 // lines and wrapping, scrolling, the key line, redirection and the end.
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "console/display.h"
+#include "console/routing.h"
 #include "console/screen.h"
 #include "runtime/program.h"
+#include "tests/support/letters.h"
 #include "tests/support/run.h"
 
+using test::letters;
 using test::run_main;
 using virt::Adapter;
 using virt::Machine;
@@ -15,11 +17,6 @@ using virt::Machine;
 namespace {
 
 std::string repeat(char c, int n) { return std::string(size_t(n), c); }
-std::string letters(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char('A' + i % 26);
-    return s;
-}
 TextView text(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), uint16_t(s.size())}; }
 
 // Fills every cell so a test can see what was cleared.
@@ -396,13 +393,27 @@ TEST(Screen, CursorShapesPerAdapterAndAnInvisibleStartShape) {
 }
 
 TEST(Screen, EgaAndVgaGetTheDefaultPaletteAtPrepareAndEnd) {
+    // The 16-colour palette registers as the adapters set them, then the
+    // border.
+    const std::vector<uint8_t> defaults = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                           0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+    auto palette = [](const Machine& m) { return std::vector<uint8_t>(std::begin(m.palette), std::end(m.palette)); };
     for (Adapter a : {Adapter::cga, Adapter::ega, Adapter::vga}) {
         Machine m;
         m.set_display(a, 3);
-        run_main(m, [] {
+        const std::vector<uint8_t> at_start = palette(m);
+        std::vector<uint8_t> after_prepare;
+        run_main(m, [&] {
             clear_screen();
+            Machine& vm = virt::current();
+            after_prepare = palette(vm);
+            // Changed behind the program's back: the end sets every entry again.
+            if (vm.adapter != Adapter::cga)
+                for (uint8_t& p : vm.palette) p = 0x15;
             end_program(0);
         });
         EXPECT_EQ(m.palette_loads, a == Adapter::cga ? 0 : 2);
+        EXPECT_EQ(after_prepare, a == Adapter::cga ? at_start : defaults);
+        EXPECT_EQ(palette(m), a == Adapter::cga ? at_start : defaults);
     }
 }

@@ -60,17 +60,6 @@ TEST(Text, AssignmentMakesAnIndependentCopy) {
     EXPECT_EQ(got, "other|*.TXT");
 }
 
-TEST(Text, ReplacementOfTheProcedureIsFiveBytes) {
-    std::string got;
-    run([&] {
-        static Text work;
-        TextView zero = text_chr(0);
-        text_assign(work, text_concat(text_concat(literal("*.*"), zero), zero));
-        got = str(view(work));
-    });
-    EXPECT_EQ(got, std::string("*.*\0\0", 5));
-}
-
 TEST(Text, CharacterFromCodeOutsideAByteIsIllegal) {
     for (int32_t code : {-1, 256, 70000}) EXPECT_EQ(run([&] { text_chr(code); }), report("Illegal function call"));
     EXPECT_EQ(run([] { text_chr(255); }), "");

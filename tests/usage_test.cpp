@@ -1,28 +1,22 @@
-// FILTMEND /? on the modelled PC: the usage text and nothing else, and any
-// other command tail ignored.
+// FILTMEND /? on the modelled PC: with blanks around it too, the usage
+// text and nothing else, and any other command tail ignored. The text
+// itself is the usage scenarios' (tests/scenarios/usage*.scn).
 #include <gtest/gtest.h>
 
 #include "platform/entry.h"
 #include "platform/virtual/machine.h"
-#include "tests/support/expected_usage.h"
-#include "version.h"
+#include "tests/support/scenario.h"
+#include "tests/support/target_file.h"
 
 using virt::Machine;
 
 namespace {
 
-std::vector<uint8_t> target() {
-    std::vector<uint8_t> b(194309, 0x41);
-    const char pattern[] = "*.TXT";
-    for (size_t i = 0; i < 5; ++i) b[187504 + i] = uint8_t(pattern[i]);
-    return b;
-}
-
 // A machine with QBASIC.EXE, a cursor on row 5, something on the screen
 // and, in the tests that run the dialogue, the keys of a declined answer.
 void set_up(Machine& m, const std::string& tail) {
     m.set_command_tail(tail);
-    m.disk.add_file("QBASIC.EXE", target());
+    m.disk.add_file("QBASIC.EXE", test::target_file());
     m.set_cursor(4, 0);
     m.memory[0xB8000] = 'X';
     m.memory[0xB8001] = 0x1E;
@@ -30,11 +24,14 @@ void set_up(Machine& m, const std::string& tail) {
 
 int run(Machine& m) { return m.run([] { program_entry(); }); }
 
-const std::string usage = test::expected_usage(filtmend_version);
+// The usage text as the usage scenarios have it, redirected and on the screen.
+std::string usage_output() { return test::load_scenario(SCENARIO_DIR "/usage-redirected.scn").output.value(); }
+std::vector<std::string> usage_rows() { return test::load_scenario(SCENARIO_DIR "/usage.scn").screen.value(); }
 
 }  // namespace
 
 TEST(Usage, SlashQuestionMarkWritesTheTextAndTouchesNothingElse) {
+    const std::string usage = usage_output();
     for (const char* tail : {"/?", " /?", "/?   ", "\t /?\t ", " /? "}) {
         SCOPED_TRACE(std::string("tail \"") + tail + "\"");
         Machine m;
@@ -51,7 +48,7 @@ TEST(Usage, SlashQuestionMarkWritesTheTextAndTouchesNothingElse) {
         EXPECT_EQ(m.calls.front().ah, 0x30);
         EXPECT_EQ(m.calls.back().ah, 0x4C);
         EXPECT_TRUE(m.disk.paths_opened.empty());
-        EXPECT_EQ(m.disk.bytes("QBASIC.EXE"), target());
+        EXPECT_EQ(m.disk.bytes("QBASIC.EXE"), test::target_file());
         EXPECT_EQ(m.cell_stores, 0);
         EXPECT_EQ(m.mode_sets, 0);
         EXPECT_EQ(m.break_flag, 1);
@@ -68,10 +65,9 @@ TEST(Usage, OnTheConsoleTheTextFollowsWhatWasOnTheScreen) {
     EXPECT_EQ(run(m), 0);
     EXPECT_EQ(m.row_text(1), "X");  // not cleared
     EXPECT_EQ(m.cell(1, 1), 0x1E00 | 'X');
-    EXPECT_EQ(m.row_text(5), "FILTMEND " + std::string(filtmend_version) +
-                                 ": changes the file-name pattern *.TXT to *.* in QBASIC.EXE");
-    EXPECT_EQ(m.row_text(15), "Needs a 386 or later and DOS 2.10 or later. MIT licence.");
-    EXPECT_EQ(m.cursor_row(), 15);
+    const std::vector<std::string> usage = usage_rows();
+    for (size_t i = 0; i < usage.size(); ++i) EXPECT_EQ(m.row_text(5 + int(i)), usage[i]) << "row " << 5 + i;
+    EXPECT_EQ(m.cursor_row(), 4 + int(usage.size()));
     EXPECT_EQ(m.cursor_col(), 0);
     EXPECT_EQ(m.video_mode(), 3);
 }
@@ -85,7 +81,9 @@ TEST(Usage, AnyOtherTailIsIgnored) {
     ASSERT_EQ(run(plain), 0);
     ASSERT_EQ(plain.row_text(3), "Do you wish to continue? n");
 
-    for (const char* tail : {"/", "?", "/??", "/ ?", "/?x", "x /?", "-?", "/h", "/?/?", "\"/?\"", "/?\r"}) {
+    for (const char* tail : {"/", "?", "/??", "/ ?", "/?x", "x /?", "-?", "/h", "/?/?", "\"/?\"", "/?\r",
+                             // Characters on either side of "?" and of "/".
+                             "/1", "/.", "/!", "/>", "/@", "/\x7F", "/\xBF", ".?", "0?", "\\?", "/?!", "/?.", "/?\x01"}) {
         SCOPED_TRACE(std::string("tail \"") + tail + "\"");
         Machine m;
         set_up(m, tail);
@@ -93,7 +91,7 @@ TEST(Usage, AnyOtherTailIsIgnored) {
         EXPECT_EQ(run(m), 0);
         EXPECT_EQ(m.calls, plain.calls);
         for (int row = 1; row <= 25; ++row) EXPECT_EQ(m.row_text(row), plain.row_text(row)) << "row " << row;
-        EXPECT_EQ(m.disk.bytes("QBASIC.EXE"), target());
+        EXPECT_EQ(m.disk.bytes("QBASIC.EXE"), test::target_file());
     }
 }
 
@@ -117,14 +115,4 @@ TEST(Usage, UnderDos1TheProgramEndsSilentlyAsEver) {
     EXPECT_TRUE(m.terminated_by_int20);
     EXPECT_EQ(m.stdout_bytes, "");
     EXPECT_EQ(m.count_calls(0x21, 0x40), 0u);
-}
-
-TEST(Usage, DosOlderThan210ShowsTheTextThatSaysWhatIsNeeded) {
-    Machine m;
-    set_up(m, "/?");
-    m.dos_major = 2;
-    m.dos_minor = 0;
-    m.redirect_stdout();
-    EXPECT_EQ(run(m), 0);
-    EXPECT_EQ(m.stdout_bytes, usage);
 }

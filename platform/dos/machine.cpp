@@ -83,3 +83,9 @@ pc::FarPtr pc::trap_stub(Trap trap) {
 
 // A .COM's code segment is its program segment prefix; the image follows it.
 uint16_t pc::load_segment() { return uint16_t(code_segment() + 0x10); }
+
+void pc::busy_wait(uint16_t rounds, uint16_t count) {
+    // The empty asm keeps the count from being optimised away.
+    for (uint16_t round = 0; round < rounds; ++round)
+        for (uint16_t n = count; n > 0; --n) asm volatile("");
+}

@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dos_errors.h"
@@ -49,6 +52,53 @@ int access_flags(OpenAccess access) {
     default:
         return O_RDWR;
     }
+}
+
+// Only a regular file opens: a folder, a FIFO or a device is refused as DOS
+// refuses a folder. Asked before the open, where a FIFO would wait for its
+// other end. errno: why the name cannot be looked at.
+bool looked_at(int folder, const std::string& name, bool& regular) {
+    struct stat st;
+    if (fstatat(folder, name.c_str(), &st, 0) != 0) return false;
+    regular = S_ISREG(st.st_mode);
+    return true;
+}
+
+// Takes both kinds of lock on the whole file, exclusive, for as long as the
+// descriptor is open: false when another process holds one.
+bool lock_for_writing(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+    int taken = fcntl(fd, F_OFD_SETLK, &whole);  // held by the descriptor, not the process
+#else
+    int taken = fcntl(fd, F_SETLK, &whole);
+#endif
+    if (taken != 0 && (errno == EAGAIN || errno == EACCES)) {
+        flock(fd, LOCK_UN);
+        return false;
+    }
+    return true;  // a file system without locks is written unlocked
+}
+
+bool pwrite_fully(int fd, const char* bytes, size_t count, off_t at) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = pwrite(fd, bytes + done, count - done, at + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The file-size limit would cut a write that ends there.
+bool beyond_size_limit(off_t end) {
+    rlimit limit;
+    return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           uint64_t(end) > uint64_t(limit.rlim_cur);
 }
 
 }  // namespace
@@ -137,6 +187,7 @@ uint16_t HostDrive::current_directory(std::string& path) {
 }
 
 uint16_t HostDrive::open(const std::string& path, OpenAccess access, int& file) {
+    if (before_open) before_open();
     DosPath p;
     if (uint16_t code = split_dos_path(path, p)) return code;
     int e = 0;
@@ -146,47 +197,48 @@ uint16_t HostDrive::open(const std::string& path, OpenAccess access, int& file) 
     OpenFile f;
     f.access = access;
     // The exact names first: found that way, no listing is read.
-    std::string name;
-    for (const std::string& exact : exact_names(p.name)) {
-        name = exact;
-        f.fd = openat(folder, name.c_str(), access_flags(access) | open_flags);
-        if (f.fd >= 0 || errno != ENOENT) break;
-    }
-    if (f.fd < 0 && errno == ENOENT) {
-        std::optional<std::string> found = match_host_name(p.name, folder_names(folder));
-        if (found) {
-            name = *found;
-            f.fd = openat(folder, name.c_str(), access_flags(access) | open_flags);
-        } else {
-            errno = ENOENT;
+    std::optional<std::string> name;
+    bool regular = true;
+    for (const std::string& exact : exact_names(p.name))
+        if (looked_at(folder, exact, regular) || errno != ENOENT) {
+            name = exact;
+            break;
         }
+    if (!name) {
+        name = match_host_name(p.name, folder_names(folder));
+        if (name) looked_at(folder, *name, regular);
     }
-    if (f.fd < 0 && errno == EROFS) {
-        // A write-protected disk opens; its first write fails.
-        f.write_protected = true;
-        f.fd = openat(folder, name.c_str(), O_RDONLY | open_flags);
+    errno = ENOENT;
+    if (name && regular) {
+        // Not blocking, should a FIFO have taken the name since.
+        f.fd = openat(folder, name->c_str(), access_flags(access) | open_flags | O_NONBLOCK);
+        if (f.fd < 0 && errno == EROFS) {
+            // A write-protected disk opens; its first write fails.
+            f.write_protected = true;
+            f.fd = openat(folder, name->c_str(), O_RDONLY | open_flags | O_NONBLOCK);
+        }
     }
     e = errno;
     if (folder != root_) ::close(folder);
+    if (!regular) return dos_access_denied;
     if (f.fd < 0) return fail(e, Transfer::reading);
 
-    bool refused = false;
-    if (access == OpenAccess::read) {
-        // Reading opens a folder too; DOS refuses it.
-        struct stat st;
-        refused = fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode);
-    } else if (!f.write_protected) {
-        refused = read_only_for_root(f.fd);
-    }
-    if (refused) {
+    // Of the status flags only O_NONBLOCK was set.
+    bool refused = access != OpenAccess::read && !f.write_protected && read_only_for_root(f.fd);
+    if (refused || fcntl(f.fd, F_SETFL, 0) != 0) {
         ::close(f.fd);
         return dos_access_denied;
     }
+    // Held from the first read to the close, so that no other writer that
+    // locks comes between the read of a record and its write.
+    if (access != OpenAccess::read && !f.write_protected) f.locked_out = !lock_for_writing(f.fd);
+    f.name = *name;
     file = add_file(f);
     return 0;
 }
 
 uint16_t HostDrive::create(const std::string& path, int& file) {
+    if (before_open) before_open();
     DosPath p;
     if (uint16_t code = split_dos_path(path, p)) return code;
     int e = 0;
@@ -196,14 +248,18 @@ uint16_t HostDrive::create(const std::string& path, int& file) {
     std::string name = find(folder, p.name).value_or(dos_upper(p.name));
     OpenFile f;
     f.access = OpenAccess::read_write;
-    int existing = openat(folder, name.c_str(), O_RDONLY | open_flags);
-    bool refused = existing >= 0 && read_only_for_root(existing);
+    bool regular = true;
+    looked_at(folder, name, regular);
+    bool refused = !regular;
+    int existing = refused ? -1 : openat(folder, name.c_str(), O_RDONLY | open_flags);
+    refused = refused || (existing >= 0 && read_only_for_root(existing));
     if (existing >= 0) ::close(existing);
     if (!refused) f.fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags, 0666);
     e = errno;
     if (folder != root_) ::close(folder);
     if (refused) return dos_access_denied;
     if (f.fd < 0) return fail(e, Transfer::writing);
+    f.name = name;
     file = add_file(f);
     return 0;
 }
@@ -222,6 +278,10 @@ uint16_t HostDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done
     OpenFile* f = file_at(file);
     if (!f) return dos_invalid_handle;
     if (f->access == OpenAccess::write) return dos_access_denied;
+    if (f->locked_out) {
+        extended_ = extended_lock_violation;
+        return dos_access_denied;
+    }
     while (done < count) {
         ssize_t n = ::read(f->fd, data + done, count - done);
         if (n < 0 && errno == EINTR) continue;
@@ -233,8 +293,35 @@ uint16_t HostDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done
         }
         if (n == 0) break;
         done = uint16_t(done + n);
+        f->position += n;
     }
     return 0;
+}
+
+bool HostDrive::saved_bytes(const OpenFile& f, off_t at, uint16_t count, std::string& old) {
+    old.assign(count, '\0');
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = pread(f.fd, old.data() + got, count - got, at + off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        if (n == 0) {  // the end of the file
+            old.resize(got);
+            return true;
+        }
+        got += size_t(n);
+    }
+    if (got == count) return true;
+    // Not readable (a file open for writing only): the size tells how many
+    // of the file's bytes the write covers.
+    struct stat st;
+    if (fstat(f.fd, &st) == 0) old.resize(st.st_size > at ? size_t(std::min<off_t>(count, st.st_size - at)) : 0);
+    return false;
+}
+
+bool HostDrive::put_back(const OpenFile& f, off_t at, const std::string& old, uint16_t done) {
+    size_t overwritten = std::min<size_t>(done, old.size());
+    return pwrite_fully(f.fd, old.data(), overwritten, at);
 }
 
 uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_t& done) {
@@ -248,30 +335,73 @@ uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_
         return code;
     }
     if (f->access == OpenAccess::read) return dos_access_denied;
+    if (f->locked_out) {
+        extended_ = extended_lock_violation;
+        return dos_access_denied;
+    }
+    off_t at = f->position;
     if (count == 0) {
         // DOS: a write of no bytes cuts or extends the file at the pointer.
-        off_t at = lseek(f->fd, 0, SEEK_CUR);
-        if (at < 0 || ftruncate(f->fd, at) != 0) return fail(errno, Transfer::writing);
+        if (ftruncate(f->fd, at) != 0) return fail(errno, Transfer::writing);
         return 0;
     }
+    // The bytes of the file that the write covers, kept to be put back
+    // should the write be cut short. None is written of a write that the
+    // file-size limit would cut inside the file: a full disk, the file as
+    // it was.
+    std::string old;
+    bool saved = saved_bytes(*f, at, count, old);
+    if (!old.empty() && beyond_size_limit(at + count)) return 0;
+    int e = 0;
     while (done < count) {
         ssize_t n = ::write(f->fd, data + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            uint16_t code = fail(errno, Transfer::writing, ignored);
-            if (ignored) done = count;
-            return code;
+            e = errno;
+            break;
         }
         done = uint16_t(done + n);
     }
-    return 0;
+    f->position += done;
+    if (done == count) {
+        if (!old.empty()) changed_ = f->name;
+        return 0;
+    }
+    // Cut short: the file's own bytes go back; those written past its end
+    // stay, as DOS leaves them.
+    if (done > 0 && !old.empty() && !(saved && put_back(*f, at, old, done))) changed_ = f->name;
+    if (e == 0) return 0;
+    uint16_t code = fail(e, Transfer::writing, ignored);
+    if (ignored) done = count;
+    return code;
 }
 
 uint16_t HostDrive::seek(int file, uint32_t position) {
     OpenFile* f = file_at(file);
     if (!f) return dos_invalid_handle;
     if (lseek(f->fd, off_t(position), SEEK_SET) < 0) return fail(errno, Transfer::reading);
+    f->position = off_t(position);
     return 0;
+}
+
+uint16_t HostDrive::extended_error(uint16_t code) {
+    uint16_t extended = extended_ ? extended_ : code;
+    extended_ = 0;
+    return extended;
+}
+
+std::vector<std::string> HostDrive::ambiguous_names(const std::string& dos_name) {
+    std::string upper = dos_upper(dos_name);
+    struct stat st;
+    if (fstatat(root_, upper.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return {};  // no listing needed
+    std::vector<std::string> names;
+    for (const std::string& name : folder_names(root_)) {
+        if (name == upper) return {};
+        if (dos_upper(name) == upper) names.push_back(name);
+    }
+    if (names.size() < 2) return {};
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace host

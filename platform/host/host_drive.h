@@ -1,15 +1,18 @@
 // Drive C of the host machine: a host folder as its root, which is also the
 // current directory. DOS names are found case-insensitively; POSIX errors
-// become what DOS would answer.
+// become what DOS would answer. Only regular files open; a file opened for
+// writing is locked against other processes until it is closed.
 #pragma once
+
+#include <sys/types.h>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/host/dos_names.h"
 #include "platform/host/posix_errors.h"
+#include "platform/native/dos_names.h"
 #include "platform/virtual/drive.h"
 
 namespace host {
@@ -33,12 +36,24 @@ public:
     uint16_t read(int file, uint8_t* data, uint16_t count, uint16_t& done) override;
     uint16_t write(int file, const uint8_t* data, uint16_t count, uint16_t& done) override;
     uint16_t seek(int file, uint32_t position) override;
+    uint16_t extended_error(uint16_t code) override;
+
+    // Called before a file is opened or created.
+    std::function<void()> before_open;
+    // The host name of a file whose bytes a write has changed, or "".
+    const std::string& changed_file() const { return changed_; }
+    // The names in the root folder that a DOS name could stand for, when
+    // none of them is spelled as DOS stores it and there are two or more.
+    std::vector<std::string> ambiguous_names(const std::string& dos_name);
 
 private:
     struct OpenFile {
         int fd = -1;
         OpenAccess access = OpenAccess::read;
         bool write_protected = false;  // on a read-only file system
+        bool locked_out = false;       // another process holds a lock on it
+        off_t position = 0;            // the file pointer, as the descriptor has it
+        std::string name;              // the host name
     };
 
     // The DOS answer to a failed call; a critical error is raised from here.
@@ -51,11 +66,18 @@ private:
     bool read_only_for_root(int fd);
     OpenFile* file_at(int file);
     int add_file(OpenFile f);
+    // The bytes of the file from at that a write of count bytes covers.
+    // False when they are there but could not be read.
+    bool saved_bytes(const OpenFile& f, off_t at, uint16_t count, std::string& old);
+    // Puts back the bytes a write cut short had overwritten.
+    bool put_back(const OpenFile& f, off_t at, const std::string& old, uint16_t done);
 
     int root_;
     CriticalRaiser raise_;
     bool root_user_;
     std::vector<OpenFile> files_;
+    uint16_t extended_ = 0;  // what function 59h reports for the last failure
+    std::string changed_;
 };
 
 }  // namespace host

@@ -1,6 +1,6 @@
 #include "platform/host/key_decoder.h"
 
-#include "platform/host/cp437.h"
+#include "platform/native/cp437.h"
 
 namespace host {
 
@@ -225,9 +225,9 @@ Parse parse_escape(std::string_view s, bool paused, size_t& used, Decoded& d, ui
             d = named(Key::escape);
         }
         return Parse::complete;
-    } else if (c == 0x7F || c == 0x08 || c == 0x0D || c == 0x09) {
+    } else if (c == 0x7F || c == 0x08 || c == 0x0D || c == 0x0A || c == 0x09) {
         used = 2;
-        d = from_code(c == 0x08 ? 127 : c, alt);
+        d = from_code(c == 0x08 ? 127 : c == 0x0A ? 13 : c, alt);
         return Parse::complete;
     } else {
         used = 1;
@@ -306,6 +306,10 @@ void KeyDecoder::decode(bool paused, std::vector<uint16_t>& words) {
             int ch;
             if (parse_utf8(s, paused, used, ch) == Parse::incomplete) return;
             if (ch >= 0) word = uint16_t(ch);
+        } else if (first == '\n') {
+            // Enter, as a terminal in its own line mode turned it into LF
+            // before the run; Ctrl-J too, as readline and the shells take it.
+            word = key_word(Key::enter, 0);
         } else {
             word = byte_key_word(first);
         }

@@ -1,4 +1,4 @@
-// Terminal input as BIOS key words (platform/host/key_words.h): single
+// Terminal input as BIOS key words (platform/native/key_words.h): single
 // bytes, UTF-8 text, and the escape sequences of terminfo and of the common
 // xterm, VT220, rxvt and console forms.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/key_words.h"
+#include "platform/native/key_words.h"
 
 namespace host {
 

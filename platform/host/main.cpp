@@ -10,45 +10,24 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/entry.h"
-#include "platform/host/command_line.h"
+#include "platform/pc.h"
 #include "platform/host/host_drive.h"
 #include "platform/host/keyboard.h"
-#include "platform/host/mirror.h"
 #include "platform/host/streams.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminfo.h"
+#include "platform/native/command_line.h"
+#include "platform/native/machine_screen.h"
+#include "platform/native/mirror.h"
+#include "platform/native/printable.h"
 #include "platform/virtual/machine.h"
 
 namespace {
 
 using virt::HandleKind;
-
-// The text screen of the active page, as the mirror takes it.
-host::ScreenImage screen_image(const virt::Machine& m) {
-    host::ScreenImage s;
-    s.rows = m.rows();
-    s.columns = m.columns();
-    s.cells = m.screen_cells();
-    s.cursor_row = m.cursor_row();
-    s.cursor_col = m.cursor_col();
-    uint8_t start = uint8_t(m.cursor_shape() >> 8), end = uint8_t(m.cursor_shape());
-    // Bits 5 and 6 of the start line switch the cursor off, as on the PC.
-    s.cursor_visible = !(start & 0x60) && (start & 0x1F) <= (end & 0x1F);
-    s.cursor_block = (end & 0x1F) - (start & 0x1F) >= 2;
-    return s;
-}
-
-// The tallest text mode of the PC that the terminal holds; a smaller
-// terminal shows the top of a 25-row screen. Passing any other count
-// would have the program switch modes at start and again at its end,
-// which clears the screen and takes the dialogue off the terminal.
-uint8_t screen_rows(int terminal_rows) {
-    if (terminal_rows >= 50) return 50;
-    if (terminal_rows >= 43) return 43;
-    return 25;
-}
 
 int open_terminal_of(int fd) {
     const char* name = ttyname(fd);
@@ -66,6 +45,19 @@ constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 void report(const std::string& message) { host::write_fully(2, "filtmend: " + message + "\n"); }
 
+// The one file the program opens, as DOS names it.
+constexpr char target_name[] = "QBASIC.EXE";
+
+// "a, b and c"
+std::string listed(const std::vector<std::string>& names) {
+    std::string s;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) s += i + 1 == names.size() ? " and " : ", ";
+        s += host::printable(names[i]);
+    }
+    return s;
+}
+
 // --help and --version: standard output only.
 int show(const std::string& text) {
     if (host::write_fully(1, text)) return 0;
@@ -80,6 +72,10 @@ int main(int argc, char** argv) {
     if (closed >= 0) {
         const char* names[] = {"input", "output", "error"};
         if (closed != 2) report(std::string("standard ") + names[closed] + " is closed; nothing was done");
+        return 2;
+    }
+    if (!host::standard_input_readable()) {
+        report("standard input cannot be read; nothing was done");
         return 2;
     }
     std::string usage_error;
@@ -125,30 +121,53 @@ int main(int argc, char** argv) {
     m.connect(1, out);
     // The machine starts with the 80 x 25 screen; set up anew only for another.
     uint8_t mode = display >= 0 && caps.columns < 80 ? 1 : 3;
-    uint8_t rows = display >= 0 ? screen_rows(caps.rows) : 25;
+    uint8_t rows = display >= 0 ? host::screen_rows(caps.rows) : 25;
     if (mode != 3 || rows != 25) m.set_display(virt::Adapter::vga, mode, rows);
 
     host::HostDrive drive(root, [&m](uint8_t code, host::Transfer transfer) {
         m.drive_critical_error(code, transfer == host::Transfer::writing);
     });
     m.drive = &drive;
+    // Which of two spellings is meant only the user can tell.
+    std::vector<std::string> spellings = drive.ambiguous_names(target_name);
+    if (!spellings.empty()) {
+        report(listed(spellings) + " differ only in case, and none is " + target_name + "; nothing was done");
+        return 2;
+    }
 
     std::optional<host::Mirror> mirror;
-    if (display >= 0) mirror.emplace(caps);
+    // With standard output redirected, its reader may write to the same
+    // terminal (filtmend | tee log): the screen then moves the cursor from
+    // where that leaves it.
+    if (display >= 0) mirror.emplace(caps, out != HandleKind::console);
     host::OutputFile output(1);
     auto draw = [&] {
         if (!mirror) return;
-        host::write_all(display, mirror->update(screen_image(m)));
+        host::write_all(display, mirror->update(host::screen_image(m)));
+        host::set_farewell(display, mirror->give_back());
+    };
+    // The whole screen again, at the terminal's size now.
+    auto redraw_all = [&] {
+        int rows = caps.rows, columns = caps.columns;
+        host::terminal_size(display, rows, columns);
+        mirror->resize(rows, columns);
+    };
+    // The screen before redirected output goes out: its reader may write to
+    // the same terminal, after the screen's clear, and where the echo was.
+    auto draw_before_output = [&] {
+        if (!mirror || !output.pending()) return draw();
+        host::write_all(display, mirror->hand_over(host::screen_image(m)));
         host::set_farewell(display, mirror->give_back());
     };
     // Before any answer is taken, what was written must have gone out: a
     // program that cannot show its warning must not act.
     auto send_output = [&] {
+        draw_before_output();
         if (!output.flush()) throw virt::Terminated{1, false};
     };
 
     host::ignore_write_signals();
-    if (display >= 0 || keyboard) host::install_signal_handlers(keyboard);
+    host::install_signal_handlers(keyboard);
     if (display >= 0) host::set_farewell(display, caps.attributes_off + caps.cursor_visible);
 
     std::optional<host::HostKeyboard> kb;
@@ -156,11 +175,11 @@ int main(int argc, char** argv) {
         host::enter_raw_mode(0);
         kb.emplace(0, std::move(keys));
         kb->before_wait = draw;
-        kb->on_resize = [&] {
-            int rows, columns;
-            if (host::terminal_size(display, rows, columns)) mirror->resize(rows, columns);
-        };
+        kb->on_resize = redraw_all;
     }
+    // What the run has shown so far must be out before the file steps: a
+    // failed write then leaves the file alone.
+    drive.before_open = send_output;
     m.poll_keys = [&](virt::Machine& machine, bool wait) {
         send_output();
         if (kb) kb->poll(machine, wait);
@@ -171,8 +190,16 @@ int main(int argc, char** argv) {
     if (in == HandleKind::file) {
         input.emplace(0);
         input->before_read = [&] {
+            host::listen_for_break();
             send_output();
-            draw();
+        };
+        // A Ctrl-C (SIGINT) while the answer is read from a pipe or file is
+        // the Break; the terminal's own echo of it ("^C") is drawn over.
+        input->interrupt_fd = host::signal_events_fd();
+        input->on_interrupt = [&] {
+            host::SignalEvents e = host::take_signal_events();
+            if (mirror && (e.resized || e.ctrl_break)) redraw_all();
+            if (e.ctrl_break && pc::break_wanted()) pc::take_break();
         };
         m.stdin_source = [&](uint8_t& b) { return input->next(b); };
     }
@@ -182,12 +209,16 @@ int main(int argc, char** argv) {
         };
 
     auto finish = [&](int code, std::string failure) {
-        draw();
+        draw_before_output();
         output.finish();
         host::give_terminal_back();
+        std::string changed = drive.changed_file();
         if (output.error()) {
             failure = std::string("standard output: ") + std::strerror(output.error()) + "; the run was stopped";
+            if (!changed.empty()) failure += " after " + host::printable(changed) + " was changed";
             code = 1;
+        } else if (code != 0 && !changed.empty() && failure.empty()) {
+            failure = "the run failed after " + host::printable(changed) + " was changed";
         }
         if (!failure.empty()) report(failure);
         return code;

@@ -8,10 +8,18 @@ add_custom_command(OUTPUT ${FILTMEND_MAN_PAGE}
     COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/filtmend.1 > ${FILTMEND_MAN_PAGE}
     DEPENDS ${CMAKE_SOURCE_DIR}/docs/filtmend.1
     VERBATIM)
-add_custom_target(man-page ALL DEPENDS ${FILTMEND_MAN_PAGE})
+# And the changelog, beside the copyright file (Debian's machine-readable
+# format).
+set(FILTMEND_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${FILTMEND_CHANGELOG}
+    COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/debian/changelog > ${FILTMEND_CHANGELOG}
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/debian/changelog
+    VERBATIM)
+add_custom_target(docs ALL DEPENDS ${FILTMEND_MAN_PAGE} ${FILTMEND_CHANGELOG})
 
 install(TARGETS filtmend RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${FILTMEND_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/debian/copyright ${FILTMEND_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME filtmend)
@@ -27,6 +35,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from dpkg-shlibdeps
+# and terminfo's package, which the program opens itself: Debian names a
+# library's package for its soname (libtinfo.so.6: libtinfo6).
+string(REGEX REPLACE "[.]so[.]" "" tinfo_package ${FILTMEND_TINFO_SONAME})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${tinfo_package})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # filtmend_VERSION_ARCH.deb
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

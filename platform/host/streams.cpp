@@ -26,6 +26,13 @@ int closed_standard_handle() {
     return -1;
 }
 
+bool standard_input_readable() {
+    int flags = fcntl(0, F_GETFL);
+    struct stat st;
+    if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY) return false;
+    return fstat(0, &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
 virt::HandleKind handle_kind(int fd, bool output) {
     struct stat st;
     if (fstat(fd, &st) != 0) return virt::HandleKind::null_device;
@@ -54,8 +61,19 @@ bool InputFile::next(uint8_t& byte) {
         if (before_read) before_read();
         uint8_t b;
         ssize_t n;
-        do n = ::read(fd_, &b, 1);
-        while (n < 0 && errno == EINTR);
+        for (;;) {
+            if (interrupt_fd >= 0) {
+                pollfd fds[2] = {{fd_, POLLIN, 0}, {interrupt_fd, POLLIN, 0}};
+                int ready = ::poll(fds, 2, -1);
+                if (ready < 0 && errno == EINTR) continue;  // the events say what came
+                if (ready > 0) {
+                    if (fds[1].revents && on_interrupt) on_interrupt();
+                    if (!fds[0].revents) continue;
+                }
+            }
+            n = ::read(fd_, &b, 1);
+            if (n >= 0 || errno != EINTR) break;
+        }
         if (n != 1) return false;
         line_ends_.convert(b, pending_);
     }

@@ -15,6 +15,10 @@ namespace host {
 // or -1. Asked before anything opens a descriptor, which would take its place.
 int closed_standard_handle();
 
+// False when standard input is open but cannot be read: open for writing
+// only (as nohup leaves it) or a folder.
+bool standard_input_readable();
+
 // What a descriptor is to DOS: a terminal is the console, the null device
 // (and, for input, any other character device that is not a terminal)
 // another device, anything else a file. Standard output on a character
@@ -32,6 +36,10 @@ public:
     explicit InputFile(int fd) : fd_(fd) {}
     bool next(uint8_t& byte);  // false at the end
     std::function<void()> before_read;  // a read may block: draw first
+    // Watched while a read waits; on_interrupt is called when it becomes
+    // readable and must drain it (the signal events).
+    int interrupt_fd = -1;
+    std::function<void()> on_interrupt;
 
 private:
     int fd_;
@@ -48,6 +56,7 @@ public:
     bool flush();
     bool finish();
     int error() const { return error_; }  // errno of the failed write, else 0
+    bool pending() const { return !error_ && !buffer_.empty(); }  // bytes that flush would write
 
 private:
     int fd_;

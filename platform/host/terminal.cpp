@@ -29,6 +29,7 @@ int farewell_fd = -1;
 
 volatile sig_atomic_t given_back = 0;
 bool break_key = false;
+volatile sig_atomic_t break_listening = 0;
 int events[2] = {-1, -1};
 
 void write_raw(int fd, const char* p, size_t n) {
@@ -58,10 +59,21 @@ void handle(int sig, void (*handler)(int), bool keep_ignored = false) {
         sigaction(sig, &before, nullptr);
 }
 
-// The farewell and the saved modes, as often as needed.
+// Whether the terminal at fd is this process's to change: a process in a
+// background group that writes its modes is stopped (SIGTTOU), and they are
+// the shell's then. A terminal that is not the controlling one has no
+// foreground group to ask.
+bool in_foreground(int fd) {
+    pid_t group = tcgetpgrp(fd);
+    return group < 0 || group == getpgrp();
+}
+
+// The farewell and the saved modes, as often as needed; in the background
+// the terminal is left as the shell has it.
 void restore_terminal() {
-    if (farewell_fd >= 0) write_raw(farewell_fd, farewell, farewell_length);
-    for (int i = 0; i < saved_count; ++i) tcsetattr(saved[i].fd, TCSANOW, &saved[i].modes);
+    if (farewell_fd >= 0 && in_foreground(farewell_fd)) write_raw(farewell_fd, farewell, farewell_length);
+    for (int i = 0; i < saved_count; ++i)
+        if (in_foreground(saved[i].fd)) tcsetattr(saved[i].fd, TCSANOW, &saved[i].modes);
 }
 
 void post_event(char c) {
@@ -70,13 +82,19 @@ void post_event(char c) {
     errno = saved_errno;
 }
 
-// Continued (after our own stop or a SIGSTOP): raw mode again, and the
-// screen drawn anew in place of whatever the shell wrote meanwhile.
+// Continued in the foreground (after our own stop or a SIGSTOP): raw mode
+// again, and the screen drawn anew in place of whatever the shell wrote
+// meanwhile. Continued in the background, the terminal stays the shell's
+// until the program is brought to the foreground and continued again.
 void resume(int) {
     if (given_back) return;
     int saved_errno = errno;
-    for (int i = 0; i < saved_count; ++i) tcsetattr(saved[i].fd, TCSANOW, &saved[i].raw);
-    post_event('C');
+    bool foreground = true;
+    for (int i = 0; i < saved_count; ++i) {
+        if (!in_foreground(saved[i].fd)) foreground = false;
+        else tcsetattr(saved[i].fd, TCSANOW, &saved[i].raw);
+    }
+    if (foreground && (farewell_fd < 0 || in_foreground(farewell_fd))) post_event('C');
     errno = saved_errno;
 }
 
@@ -100,10 +118,7 @@ void suspend(int sig) {
 }
 
 void note_event(int sig) {
-    if (sig == SIGINT && !break_key) {
-        fatal_signal(sig);
-        return;
-    }
+    if (sig == SIGINT && !break_key && !break_listening) return;
     post_event(sig == SIGINT ? 'B' : 'W');
 }
 
@@ -116,11 +131,10 @@ bool enter_raw_mode(int fd) {
     saved[saved_count].modes = t;
     saved[saved_count].fd = fd;
     ++saved_count;
+    // Input only: output processing stays as it was, for what other
+    // programs write to the terminal meanwhile (the reader of a pipe).
     t.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-    t.c_oflag &= ~tcflag_t(OPOST);
     t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    t.c_cflag &= ~tcflag_t(CSIZE | PARENB);
-    t.c_cflag |= CS8;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     saved[saved_count - 1].raw = t;
@@ -172,6 +186,8 @@ void install_signal_handlers(bool break_is_key) {
         handle(SIGCONT, resume);
     }
 }
+
+void listen_for_break() { break_listening = 1; }
 
 void ignore_write_signals() {
     signal(SIGPIPE, SIG_IGN);

@@ -7,8 +7,9 @@
 
 namespace host {
 
-// Raw mode on the terminal at fd, its modes saved first: every key comes as
-// its bytes (Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-\ too), Enter as CR, no echo.
+// Raw input on the terminal at fd, its modes saved first: every key comes
+// as its bytes (Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-\ too), Enter as CR, no echo.
+// Output processing is left as it was.
 bool enter_raw_mode(int fd);
 
 // The bytes that give the terminal at fd its own attributes and cursor
@@ -23,11 +24,16 @@ void give_terminal_back();
 // SIGUSR1, SIGALRM, the real-time ones, the crash signals, ...) gives the
 // terminal back and ends the program by the same signal; one that the
 // start ignored stays ignored. SIGINT is Ctrl-Break when a keyboard reads it
-// (break_is_key), else it ends the program the same way. SIGWINCH is noted.
-// With a keyboard, SIGTSTP gives the terminal back and stops the program,
-// and SIGCONT puts raw mode back and is noted. Without a terminal the
-// default actions are already right and this is not needed.
+// (break_is_key); else it is noted as one only after listen_for_break, and
+// dropped before. SIGWINCH is noted. With a keyboard, SIGTSTP gives the
+// terminal back and stops the program, and SIGCONT puts raw mode back and
+// is noted. In the background the terminal is the shell's: it is neither
+// given back nor taken again.
 void install_signal_handlers(bool break_is_key);
+
+// From now on SIGINT is a Ctrl-Break, for redirected input: the answer is
+// being read.
+void listen_for_break();
 
 // SIGPIPE and SIGXFSZ ignored: the failed write says what happened (a
 // reader that has gone; the file-size limit, a short write as on a full

@@ -1,8 +1,10 @@
 #include "platform/host/terminfo.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
-#include "platform/host/printable.h"
+#include "platform/native/printable.h"
 
 #include <term.h>
 // Capability macros of term.h that would rewrite this file's own names.
@@ -10,6 +12,10 @@
 #undef columns
 #undef tab
 #undef cursor_visible
+#undef cursor_up
+#undef cursor_down
+#undef cursor_left
+#undef cursor_right
 
 // From the curses layer, which is not included for its many macros.
 extern "C" int use_extended_names(bool enable);
@@ -17,6 +23,36 @@ extern "C" int use_extended_names(bool enable);
 namespace host {
 
 namespace {
+
+// terminfo is the system's shared library, loaded only when there is a
+// terminal to draw on: a run with redirected handles starts without it.
+struct Terminfo {
+    decltype(&::setupterm) setupterm;
+    decltype(&::tigetstr) tigetstr;
+    decltype(&::tigetflag) tigetflag;
+    decltype(&::tigetnum) tigetnum;
+    decltype(&::tputs) tputs;
+    decltype(&::tparm) tparm;
+    decltype(&::use_extended_names) use_extended_names;
+} ti;
+
+template <class F>
+bool bind(void* library, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+}
+
+bool load_terminfo(std::string& why) {
+    void* library = dlopen(FILTMEND_TINFO_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library && bind(library, "setupterm", ti.setupterm) && bind(library, "tigetstr", ti.tigetstr) &&
+        bind(library, "tigetflag", ti.tigetflag) && bind(library, "tigetnum", ti.tigetnum) &&
+        bind(library, "tputs", ti.tputs) && bind(library, "tparm", ti.tparm) &&
+        bind(library, "use_extended_names", ti.use_extended_names))
+        return true;
+    const char* error = dlerror();
+    why = std::string("terminfo cannot be loaded: ") + (error ? error : FILTMEND_TINFO_SONAME);
+    return false;
+}
 
 std::string* output;
 
@@ -30,19 +66,34 @@ std::string padded(const char* s) {
     if (!s || s == reinterpret_cast<const char*>(-1)) return {};
     std::string out;
     output = &out;
-    tputs(s, 1, append);
+    ti.tputs(s, 1, append);
     return out;
 }
 
 const char* capability(const char* name) {
-    const char* s = tigetstr(const_cast<char*>(name));
+    const char* s = ti.tigetstr(const_cast<char*>(name));
     return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
 std::string string_capability(const char* name) { return padded(capability(name)); }
 
 std::string with_parameters(const char* cap, long a, long b = 0) {
-    return padded(tparm(cap, a, b, 0L, 0L, 0L, 0L, 0L, 0L, 0L));
+    return padded(ti.tparm(cap, a, b, 0L, 0L, 0L, 0L, 0L, 0L, 0L));
+}
+
+// A move by n cells: the capability with a count, else the one-cell move
+// n times; empty when the terminal has neither.
+std::function<std::string(int)> relative_move(const char* by_count, const char* by_one) {
+    if (const char* cap = capability(by_count)) return [cap](int n) { return with_parameters(cap, n); };
+    if (const char* one = capability(by_one)) {
+        std::string step = padded(one);
+        return [step](int n) {
+            std::string out;
+            for (int i = 0; i < n; ++i) out += step;
+            return out;
+        };
+    }
+    return {};
 }
 
 struct KeyCapability {
@@ -89,9 +140,10 @@ void add_function_keys(KeyDecoder& keys) {
 bool read_terminal_description(int fd, TerminalCaps& caps, KeyDecoder& keys, std::string& why) {
     const char* term = std::getenv("TERM");
     std::string shown = term ? printable(term) : "(unset)";
+    if (!load_terminfo(why)) return false;
     int error = 0;
-    use_extended_names(true);
-    if (setupterm(nullptr, fd, &error) != 0) {
+    ti.use_extended_names(true);
+    if (ti.setupterm(nullptr, fd, &error) != 0) {
         why = "no terminal description for TERM=" + shown;
         return false;
     }
@@ -117,8 +169,12 @@ bool read_terminal_description(int fd, TerminalCaps& caps, KeyDecoder& keys, std
         caps.foreground = [setaf](int c) { return with_parameters(setaf, c); };
         caps.background = [setab](int c) { return with_parameters(setab, c); };
     }
-    caps.last_cell_scrolls = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
-    int lines = tigetnum(const_cast<char*>("lines")), cols = tigetnum(const_cast<char*>("cols"));
+    caps.cursor_up = relative_move("cuu", "cuu1");
+    caps.cursor_down = relative_move("cud", "cud1");
+    caps.cursor_left = relative_move("cub", "cub1");
+    caps.cursor_right = relative_move("cuf", "cuf1");
+    caps.last_cell_scrolls = ti.tigetflag(const_cast<char*>("am")) > 0 && ti.tigetflag(const_cast<char*>("xenl")) <= 0;
+    int lines = ti.tigetnum(const_cast<char*>("lines")), cols = ti.tigetnum(const_cast<char*>("cols"));
     if (lines > 0) caps.rows = lines;
     if (cols > 0) caps.columns = cols;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/host/key_decoder.h"
-#include "platform/host/mirror.h"
+#include "platform/native/mirror.h"
 
 namespace host {
 

@@ -17,12 +17,11 @@ constexpr uint16_t info_other_device = 0x8080;
 // (0 ignore: the transfer is dropped; 3 fail).
 uint8_t device_fails(Machine& m) {
     CriticalFault fault;
-    fault.code = critical_general_failure;
+    fault.code = m.device_failure;
     fault.disk = false;
     fault.device_attribute = 0x8000;
     return m.raise_critical(fault);
 }
-constexpr uint16_t info_file_on_c = 0x0002;
 
 void console_output(Machine& m, uint8_t ch) {
     const Handle& out = m.handles[1];
@@ -124,7 +123,13 @@ void standard_read(Machine& m, pc::Regs& r) {
     } else if (h.kind == HandleKind::failing_device) {
         if (r.cx > 0 && device_fails(m) == critical_answer_fail) return dos_fail(r, dos_fail_on_critical);
     } else if (h.kind == HandleKind::silent_device) {
-        // Nothing ever comes; only a kernel that acts on breaks gets out.
+        while (n < r.cx && m.device_sent < m.device_sends.size()) p[n++] = uint8_t(m.device_sends[m.device_sent++]);
+        if (n > 0) {
+            dos_ok(r);
+            r.ax = n;
+            return;
+        }
+        // Then nothing comes; only a kernel that acts on breaks gets out.
         // FreeDOS writes no "^C" for a break in a device's read.
         for (;;) {
             m.time_passes();
@@ -145,7 +150,7 @@ void standard_read(Machine& m, pc::Regs& r) {
     r.ax = n;
 }
 
-uint16_t standard_info(const Handle& h) {
+uint16_t standard_info(const Machine& m, const Handle& h) {
     switch (h.kind) {
     case HandleKind::console:
         return info_console;
@@ -155,7 +160,7 @@ uint16_t standard_info(const Handle& h) {
     case HandleKind::silent_device:
         return info_other_device;
     default:
-        return info_file_on_c;
+        return m.redirected_file_drive;  // a file: bits 0 to 5 its drive, 0 for A
     }
 }
 
@@ -209,8 +214,12 @@ bool dos_console_service(Machine& m, pc::Regs& r) {
         return true;
     case 0x44:
         if (r.al != 0x00 || !standard_handle(m, r.bx)) return false;
+        if (m.device_info_fails) {
+            dos_fail(r, dos_invalid_function);
+            return true;
+        }
         dos_ok(r);
-        r.dx = standard_info(m.handles[r.bx]);
+        r.dx = standard_info(m, m.handles[r.bx]);
         r.ax = r.dx;
         return true;
     default:

@@ -97,14 +97,19 @@ pc::FarPtr Machine::vector(uint8_t n) const {
 pc::FarPtr Machine::dos_vector(uint8_t n) const { return {dos_handler_segment, uint16_t(n * 4)}; }
 
 uint8_t* Machine::at(uint16_t segment, uint16_t offset) {
-    if (segment >= window_base && segment < window_base + windows_.size())
-        return const_cast<uint8_t*>(windows_[segment - window_base].host) + offset;
+    if (segment >= window_base && segment < window_base + windows_.size()) {
+        const WindowEntry& w = windows_[segment - window_base];
+        if (offset < w.offset) throw std::logic_error("a far pointer below the program's buffer");
+        return const_cast<uint8_t*>(w.host) + (offset - w.offset);
+    }
     return memory.span((uint32_t(segment) * 16 + offset) & 0xFFFFF);
 }
 
 uint8_t* Machine::window(const void* p, pc::FarPtr& far) {
-    windows_.push_back({static_cast<const uint8_t*>(p)});
-    far = {uint16_t(window_base + windows_.size() - 1), 0};
+    // Not 0, and another for a second buffer of the same call.
+    uint16_t offset = uint16_t(0x1234 + 0x0111 * windows_.size());
+    windows_.push_back({static_cast<const uint8_t*>(p), offset});
+    far = {uint16_t(window_base + windows_.size() - 1), offset};
     return const_cast<uint8_t*>(windows_.back().host);
 }
 
@@ -196,17 +201,26 @@ void intcall(uint8_t vector, Regs& r) {
         ~WindowsCleared() { m.clear_windows(); }
     } cleared{m};
     switch (vector) {
-    case 0x10:
+    case 0x10: {
+        uint8_t function = r.ah;
         virt::video_service(m, r);
+        if (function == 0x00 || function == 0x02 || function == 0x05 || function == 0x0E || function == 0x13)
+            m.hardware_cursor = m.bda16(bios_data::cursor_position(m.active_page()));
         break;
+    }
     case 0x16:
         virt::keyboard_service(m, r);
         break;
     case 0x20:
         m.terminate(0, true);
-    case 0x21:
+    case 0x21: {
+        // DOS's console output goes through the BIOS's teletype.
+        uint8_t function = r.ah;
         virt::dos_service(m, r);
+        if (function == 0x01 || function == 0x02 || function == 0x06 || function == 0x09 || function == 0x40)
+            m.hardware_cursor = m.bda16(bios_data::cursor_position(m.active_page()));
         break;
+    }
     default:
         break;
     }
@@ -243,5 +257,9 @@ FarPtr trap_stub(Trap trap) {
 }
 
 uint16_t load_segment() { return uint16_t(virt::current().psp_segment + 0x10); }
+
+// Keys reach the modelled PC only when the program looks for one, so none
+// can arrive during a busy wait: the clock jumps to its end.
+void busy_wait(uint16_t rounds, uint16_t count) { virt::current().clock += uint32_t(rounds) * count; }
 
 }  // namespace pc

@@ -84,6 +84,12 @@ public:
     void redirect_stdin(std::string bytes);  // handle 0 becomes a file
     void redirect_stdout();                  // handle 1 becomes a file
     void connect(uint16_t handle, HandleKind kind);
+    uint8_t redirected_file_drive = 2;  // the drive of the file a standard handle is redirected to: C
+    bool device_info_fails = false;  // 4400h on a standard handle fails
+    // What a silent device sends before it falls silent.
+    std::string device_sends;
+    size_t device_sent = 0;
+    uint8_t device_failure = 0x0C;  // the critical error code of a failing device: general failure
     uint16_t psp_segment = 0x1000;
     void set_command_tail(const std::string& tail);  // PSP:80h, as DOS leaves it
     uint8_t break_flag = 1;
@@ -136,7 +142,17 @@ public:
     uint8_t cursor_row() const;  // BIOS cursor of the active page, from 0
     uint8_t cursor_col() const;
     uint16_t cursor_shape() const;  // start << 8 | end
+    uint64_t clock = 0;  // the counts of the busy waits that the program ran
+    // The cursor the adapter shows, row << 8 | column from 0: the BIOS sets
+    // it from the data area's cursor of the active page when it moves the
+    // cursor (INT 10h 00h, 02h, 05h, 0Eh, 13h, and DOS's console output
+    // through them); the program's own stores into the data area do not.
+    uint16_t hardware_cursor = 0;
     int palette_loads = 0;
+    // The EGA/VGA palette registers 0 to 15 and the border, as function
+    // 1002h sets them; at start what another program may have left.
+    uint8_t palette[17] = {0x3F, 0x3E, 0x3D, 0x3C, 0x3B, 0x3A, 0x39, 0x38, 0x07,
+                           0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00, 0x2A};
     int mode_sets = 0;
     int disk_resets = 0;
     std::vector<uint8_t> critical_answers;  // what the program's handler answered at once
@@ -199,8 +215,12 @@ public:
     bool take_critical_fault(uint8_t vector, uint8_t ah, CriticalFault& out);
 
 private:
+    // A buffer of the program as DOS sees it: at window_base + its index,
+    // from an offset that is not 0, so that a call that loses the offset
+    // register misses the buffer.
     struct WindowEntry {
         const uint8_t* host;
+        uint16_t offset;
     };
     std::vector<WindowEntry> windows_;
 };

@@ -207,7 +207,10 @@ void video_service(Machine& m, pc::Regs& r) {
         r.bh = m.active_page();
         return;
     case 0x10:
-        if (r.al == 0x02 && ega_or_vga(m.adapter)) ++m.palette_loads;
+        if (r.al == 0x02 && ega_or_vga(m.adapter)) {
+            ++m.palette_loads;
+            for (uint16_t i = 0; i < sizeof m.palette; ++i) m.palette[i] = *m.at(r.es, uint16_t(r.dx + i));
+        }
         return;
     case 0x11:
         if (r.al == 0x30 && ega_or_vga(m.adapter)) {

@@ -1,8 +1,10 @@
 #include "tests/differential/compare.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/differential/known_differences.h"
+#include "tests/support/target_file.h"
 
 namespace differential {
 
@@ -149,9 +151,9 @@ std::vector<Difference> oracle_breaches(const test::Scenario& s, const Expected&
         want = f->bytes();
         what = "the file left alone";
         if (e.patch) {
-            if (want.size() < 187520) want.resize(187520, 0);
-            const uint8_t replacement[5] = {'*', '.', '*', 0, 0};
-            for (int i = 0; i < 5; ++i) want[187504 + size_t(i)] = replacement[i];
+            const size_t record_end = test::pattern_at + 16;
+            if (want.size() < record_end) want.resize(record_end, 0);
+            std::copy(test::replacement.begin(), test::replacement.end(), want.begin() + test::pattern_at);
             what = "the file patched";
         }
     }

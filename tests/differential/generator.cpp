@@ -7,6 +7,7 @@
 #include "tests/differential/machines.h"
 #include "tests/differential/reference.h"
 #include "tests/support/scenario.h"
+#include "tests/support/target_file.h"
 
 namespace differential {
 
@@ -177,15 +178,17 @@ std::string target_file(Random& r) {
     const int kind = int(r.below(100));
     if (kind < 7) return "";                        // missing
     if (kind < 12) return "folder: QBASIC.EXE\n";  // a folder in its place
-    static const uint32_t sizes[] = {0, 1000, 187503, 187504, 187508, 187509, 187519, 187520, 187521, 200000};
-    uint32_t size = r.percent(40) ? 194309 : r.percent(70) ? uint32_t(187500 + r.below(23)) : r.pick(sizes);
+    using test::pattern_at;
+    static const uint32_t sizes[] = {0,   1000, pattern_at - 1, pattern_at, pattern_at + 4, pattern_at + 5, pattern_at + 15,
+                                     pattern_at + 16, pattern_at + 17, 200000};
+    uint32_t size = r.percent(40) ? test::target_size : r.percent(70) ? uint32_t(pattern_at - 4 + r.below(23)) : r.pick(sizes);
     std::snprintf(line, sizeof line, "file: QBASIC.EXE %u%s\n", size, r.percent(12) ? " readonly" : "");
     std::string s = line;
     // The pattern, near misses, the patched bytes, or nothing but the fill.
     static const char* const near_misses[] = {"2A2E747874", "2A2E545874", "2A2E545820", "2A2E2A0000", "2E2A545854",
                                               "2A2C545854"};
     if (r.percent(85)) {
-        uint32_t at = r.percent(90) ? 187504 : r.percent(50) ? 187503 : 187505;
+        uint32_t at = r.percent(90) ? pattern_at : r.percent(50) ? pattern_at - 1 : pattern_at + 1;
         std::snprintf(line, sizeof line, "put: QBASIC.EXE %u %s\n", at, r.percent(70) ? "2A2E545854" : r.pick(near_misses));
         s += line;
     }

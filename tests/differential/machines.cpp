@@ -12,6 +12,7 @@
 #if FILTMEND_FREEDOS_BENCH
 #include "tests/freedos/stage.h"
 #endif
+#include "tests/support/dumps.h"
 #include "tests/support/stage.h"
 
 namespace differential {
@@ -43,15 +44,7 @@ bool break_later_for_the_key_wait(const test::Scenario& s, bool msdos) {
 
 }  // namespace
 
-std::string Outcome::row(int r) const {
-    std::string s;
-    for (int c = 0; c < columns; ++c) {
-        size_t i = size_t((r - 1) * columns + c);
-        s += i < cells.size() ? char(cells[i] & 0xFF) : ' ';
-    }
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
+std::string Outcome::row(int r) const { return test::row_text(cells, columns, r); }
 
 const char* machine_name(Machine m) {
     switch (m) {

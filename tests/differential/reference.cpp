@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "tests/fuzz/reference_editor.h"
+#include "tests/support/target_file.h"
 
 namespace differential {
 
@@ -98,9 +99,10 @@ Expected expected_of(const test::Scenario& s, const Dialogue& d) {
     const bool yes = d.end == Dialogue::answered && (d.answer == "Y" || d.answer == "y");
     const test::ScenarioFile* f = s.file("QBASIC.EXE");
     bool pattern = false;
-    if (f && !f->folder && f->size >= 187509) {
+    const uint32_t pattern_end = test::pattern_at + uint32_t(test::pattern.size());
+    if (f && !f->folder && f->size >= pattern_end) {
         std::vector<uint8_t> b = f->bytes();
-        pattern = std::string(b.begin() + 187504, b.begin() + 187509) == "*.TXT";
+        pattern = std::string(b.begin() + test::pattern_at, b.begin() + pattern_end) == test::pattern;
     }
     e.patch = yes && pattern && f && writable(*f, s);
     if (d.end == Dialogue::answered) e.exit_code = yes && !e.patch ? 1 : 0;

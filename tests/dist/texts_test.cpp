@@ -2,11 +2,14 @@
 // description, FILE_ID.DIZ, the manual and the licence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <regex>
 
 #include "base/run_error.h"
-#include "platform/host/cp437.h"
+#include "platform/native/cp437.h"
 #include "tests/dist/dist_files.h"
+#include "tests/support/scenario.h"
 #include "version.h"
 
 namespace {
@@ -115,7 +118,6 @@ TEST(Manual, ListsEveryMessageTheProgramCanShow) {
     int found = 0;
     for (uint32_t number = 0; number <= 0xFFFF; ++number) {
         TextView t;
-        if (number >= 1 && number <= 255) continue;  // the same texts as 1000h + n
         if (!message_text(uint16_t(number), t)) continue;
         std::string text(reinterpret_cast<const char*>(t.data), t.length);
         ++found;
@@ -139,6 +141,169 @@ TEST(Manual, ListsEveryMessageTheProgramCanShow) {
                              "QBASIC.EXE must be from DOS 6.0 and should be 194,309 bytes long.",
                              "The effort was aborted, no change was made."})
         EXPECT_TRUE(has_line(lines, text)) << "not in the manual: " << text;
+}
+
+namespace {
+
+// The manual's entries: one or more message lines indented by two blanks,
+// then the paragraph indented by six that tells when they appear and what
+// to do. Gives the paragraph, joined into one line, of the entry that
+// holds the message as a line of its own; empty when there is none.
+std::string entry_paragraph(const std::vector<std::string>& lines, const std::string& message) {
+    auto is_message_line = [](const std::string& l) { return l.size() > 2 && l.compare(0, 2, "  ") == 0 && l[2] != ' '; };
+    auto is_paragraph_line = [](const std::string& l) { return l.size() > 6 && l.compare(0, 6, "      ") == 0 && l[6] != ' '; };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] != "  " + message) continue;
+        size_t j = i;
+        while (j < lines.size() && is_message_line(lines[j])) ++j;
+        std::string paragraph;
+        for (; j < lines.size() && is_paragraph_line(lines[j]); ++j) paragraph += (paragraph.empty() ? "" : " ") + lines[j].substr(6);
+        return paragraph;
+    }
+    return {};
+}
+
+test::Scenario scenario(const std::string& name) { return test::load_scenario(std::string(SCENARIO_DIR) + "/" + name + ".scn"); }
+
+bool shows(const test::Scenario& s, const std::string& text) {
+    if (s.output && s.output->find(text) != std::string::npos) return true;
+    if (!s.screen) return false;
+    for (const std::string& row : *s.screen)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool has_fault(const test::Scenario& s, const std::string& fault) {
+    return std::find(s.faults.begin(), s.faults.end(), fault) != s.faults.end();
+}
+
+// The five bytes at the record's start, as the set-up leaves them.
+std::string pattern_bytes(const test::Scenario& s) {
+    const test::ScenarioFile* f = s.file("QBASIC.EXE");
+    if (!f || f->folder) return {};
+    std::vector<uint8_t> b = f->bytes();
+    if (b.size() < 187509) return {};
+    return std::string(b.begin() + 187504, b.begin() + 187509);
+}
+
+bool typed(const test::Scenario& s, uint16_t key) { return std::find(s.keys.begin(), s.keys.end(), key) != s.keys.end(); }
+
+// A message, the sentence of the manual that says when it appears, and the
+// scenario that shows it, with the set-up that the sentence names.
+struct WhenCase {
+    const char* message;
+    const char* when;
+    const char* scenario;
+    int exit_code;
+    std::function<bool(const test::Scenario&)> set_up;
+};
+
+const std::string report_tail = " in module FILTMEND at address ";
+
+const WhenCase when_cases[] = {
+    {"The patch was successful, QBASIC.EXE was changed.", "When the five bytes held *.TXT", "answer-upper-y", 0,
+     [](const test::Scenario& s) { return pattern_bytes(s) == "*.TXT" && typed(s, 0x1559); }},
+    {"QBASIC.EXE did not contain the expected *. TXT in the right place.", "When the five bytes do not hold *.TXT",
+     "no-pattern", 1, [](const test::Scenario& s) { return pattern_bytes(s) != "*.TXT" && typed(s, 0x1559); }},
+    {"QBASIC.EXE must be from DOS 6.0 and should be 194,309 bytes long.", "When the five bytes do not hold *.TXT",
+     "size-0", 1, [](const test::Scenario& s) { return pattern_bytes(s).empty(); }},
+    {"The effort was aborted, no change was made.", "When the five bytes do not hold *.TXT", "second-run", 1,
+     [](const test::Scenario& s) { return pattern_bytes(s) == std::string("*.*\0\0", 5); }},
+    {"Redo from start", "When the line holds more than one answer, for instance Y,N", "redo-then-decline", 0,
+     [](const test::Scenario& s) { return typed(s, 0x332C); }},
+    {"*Break*", "When you press Ctrl-C or Ctrl-Break while FILTMEND waits for the answer", "break-at-prompt", 1,
+     [](const test::Scenario& s) { return typed(s, 0x2E03) && !s.stdin_bytes; }},
+    {"Hit any key to return to system", "When you press Ctrl-C or Ctrl-Break", "ctrl-break-at-prompt", 1,
+     [](const test::Scenario& s) { return typed(s, 0x0000); }},
+    {"Requires DOS 2.10 or later", "When DOS is a version 2.00 to 2.09", "dos-2-05-refused", 1,
+     [](const test::Scenario& s) { return s.dos_major == 2 && s.dos_minor < 10; }},
+    {"File not found", "When there is no QBASIC.EXE in the current directory", "missing-file", 1,
+     [](const test::Scenario& s) { return !s.file("QBASIC.EXE") && !s.expected_files.empty() && s.expected_files[0].absent; }},
+    {"Path/File access error", "When QBASIC.EXE cannot be written: it is read-only", "read-only-with-pattern", 1,
+     [](const test::Scenario& s) { return s.file("QBASIC.EXE")->read_only && pattern_bytes(s) == "*.TXT"; }},
+    {"Permission denied", "When the disk is write-protected", "write-protected", 1,
+     [](const test::Scenario& s) { return has_fault(s, "write-protect-at-write"); }},
+    {"Disk not ready", "When the drive has no disk or its door is open", "not-ready", 1,
+     [](const test::Scenario& s) { return has_fault(s, "not-ready-at-write"); }},
+    {"Disk-media error", "When DOS does not know the disk's format", "media-error-at-write", 1,
+     [](const test::Scenario& s) { return has_fault(s, "critical-at-write 07"); }},
+    {"Device I/O error", "When DOS could not read or write the disk (a bad sector", "crc-error-at-write", 1,
+     [](const test::Scenario& s) { return has_fault(s, "critical-at-write 04"); }},
+    {"Device fault", "When the drive reports a fault at the write", "write-fault-at-write", 1,
+     [](const test::Scenario& s) { return has_fault(s, "critical-at-write 0A"); }},
+    {"Device timeout", "When the answer is read from a device, such as AUX, that is not ready",
+     "stdin-not-ready-device", 1, [](const test::Scenario& s) { return s.stdin_device == "AUX not-ready"; }},
+    {"Device unavailable", "When DOS does not know the drive's unit, or cannot tell the current directory",
+     "current-directory-fails", 1, [](const test::Scenario& s) { return has_fault(s, "current-directory-fails"); }},
+    {"Path not found", "When the current directory is gone by the time QBASIC.EXE is opened",
+     "path-not-found-at-open", 1, [](const test::Scenario& s) { return has_fault(s, "path-not-found-at-open"); }},
+    {"Disk full", "When QBASIC.EXE is shorter than 187,520 bytes and the disk has no room for it to grow", "disk-full",
+     1, [](const test::Scenario& s) { return has_fault(s, "disk-full") && s.file("QBASIC.EXE")->size < 187520; }},
+    {"Input past end of file", "When the answer is read from a file, or from NUL, that ends before a line end",
+     "stdin-ends-before-enter", 1,
+     [](const test::Scenario& s) { return s.stdin_bytes && s.stdin_bytes->find_first_of("\r\n") == std::string::npos; }},
+};
+
+// Messages of the run time that the program has no way to reach: the
+// manual says so, and no scenario shows one.
+const char* const not_expected[] = {
+    "Too many files", "Out of memory", "Out of paper", "Out of string space", "String formula too complex",
+    "Illegal function call", "Overflow", "Division by zero", "FIELD overflow", "Bad file name or number",
+    "Bad file mode", "File already open", "Bad record number", "Unprintable error",
+};
+
+}  // namespace
+
+TEST(Manual, SaysWhenEachMessageAppearsAsItsScenarioShows) {
+    std::vector<std::string> lines = crlf_lines(test::zip_entry("DOC/FILTMEND/FILTMEND.TXT"));
+    for (const WhenCase& c : when_cases) {
+        SCOPED_TRACE(c.message);
+        std::string paragraph = entry_paragraph(lines, c.message);
+        EXPECT_EQ(paragraph.rfind(c.when, 0), 0u) << "the manual says: " << paragraph;
+        test::Scenario s = scenario(c.scenario);
+        // A run-time error shows in the report line.
+        TextView t;
+        bool report = false;
+        for (uint16_t n = 1; n <= 255; ++n)
+            if (message_text(n, t) && std::string(reinterpret_cast<const char*>(t.data), t.length) == c.message) report = true;
+        EXPECT_TRUE(shows(s, report ? c.message + report_tail : std::string(c.message))) << c.scenario << " does not show it";
+        EXPECT_EQ(s.exit_code, c.exit_code) << c.scenario;
+        EXPECT_TRUE(c.set_up(s)) << c.scenario << " is not set up as the sentence says";
+    }
+    // The steps that the report's second number names, each as a scenario shows it.
+    struct Site {
+        const char* site;
+        const char* step;
+        const char* scenario;
+    };
+    for (Site site : {Site{"0042", "reading the answer", "stdin-ends-before-enter"},
+                      {"0061", "opening QBASIC.EXE", "missing-file"},
+                      {"008B", "reading the file", "crc-error-at-read"},
+                      {"00CE", "writing the file", "read-only-with-pattern"}}) {
+        EXPECT_TRUE(has_line(lines, std::string(site.site) + "  " + site.step)) << site.site;
+        EXPECT_TRUE(shows(scenario(site.scenario), std::string(":") + site.site)) << site.scenario;
+    }
+    // The run time's refusals before the program starts cannot be staged
+    // on the emulators; their sentences still say when.
+    for (const char* refusal : {"Requires an 80386 or later processor", "Not enough memory"})
+        EXPECT_EQ(entry_paragraph(lines, refusal).rfind("When ", 0), 0u) << refusal;
+
+    std::vector<test::Scenario> suite;
+    for (const std::string& path : test::scenario_paths(SCENARIO_DIR)) suite.push_back(test::load_scenario(path));
+    for (const char* message : not_expected) {
+        EXPECT_EQ(entry_paragraph(lines, message).rfind("These come from the program's run time and are not expected here.", 0), 0u)
+            << message;
+        for (const test::Scenario& s : suite) EXPECT_FALSE(shows(s, message + report_tail)) << s.name << " shows " << message;
+    }
+    // Every message the run time can show has its entry.
+    for (uint32_t number = 0x1001; number <= 0x10FF; ++number) {
+        TextView t;
+        if (!message_text(uint16_t(number), t)) continue;
+        std::string text(reinterpret_cast<const char*>(t.data), t.length);
+        bool listed = std::any_of(std::begin(when_cases), std::end(when_cases), [&](const WhenCase& c) { return text == c.message; }) ||
+                      std::any_of(std::begin(not_expected), std::end(not_expected), [&](const char* m) { return text == m; });
+        EXPECT_TRUE(listed) << "no sentence checked for " << text;
+    }
 }
 
 TEST(Licence, IsTheProjectsLicenceWithCrLf) {

@@ -5,8 +5,8 @@
 
 #include "tests/dos/dosbox_run.h"
 #include "tests/support/dist_archive.h"
-#include "tests/support/expected_usage.h"
-#include "tests/support/fill.h"
+#include "tests/support/scenario.h"
+#include "tests/support/target_file.h"
 
 namespace fs = std::filesystem;
 
@@ -19,20 +19,17 @@ std::string unzip_into(dosbox::Run& run) {
     return test::unzip_dist_archive(dosbox::dos_build_dir(), run.folder());
 }
 
-std::vector<uint8_t> target_file() { return test::target_file(); }
+using test::target_file;
 
-std::vector<std::string> lines_of(const std::string& crlf_text) {
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = crlf_text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(crlf_text.substr(start, end - start));
-    return lines;
-}
+// The usage text as the usage scenarios have it, redirected and on the screen.
+std::string usage_output() { return test::load_scenario(SCENARIO_DIR "/usage-redirected.scn").output.value(); }
+std::vector<std::string> usage_rows() { return test::load_scenario(SCENARIO_DIR "/usage.scn").screen.value(); }
 
 }  // namespace
 
 TEST(DistArchive, UsageGoesToStandardOutputAndNothingElseChanges) {
     dosbox::Run run;
-    std::string version = unzip_into(run);
+    unzip_into(run);
     run.add_file("QBASIC.EXE", target_file());
     run.program("BIN\\FILTMEND /?");
     run.redirect_standard_output();
@@ -40,7 +37,7 @@ TEST(DistArchive, UsageGoesToStandardOutputAndNothingElseChanges) {
     ASSERT_TRUE(r.finished) << r.log;
     ASSERT_TRUE(r.screen && r.screen_before);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, test::expected_usage(version));
+    EXPECT_EQ(r.output, usage_output());
     EXPECT_EQ(r.screen->mode, r.screen_before->mode);
     EXPECT_EQ(r.screen->cells, r.screen_before->cells);
     EXPECT_EQ(run.file("QBASIC.EXE"), target_file());
@@ -48,7 +45,7 @@ TEST(DistArchive, UsageGoesToStandardOutputAndNothingElseChanges) {
 
 TEST(DistArchive, UsageOnTheConsoleFollowsWhatWasOnTheScreen) {
     dosbox::Run run;
-    std::string version = unzip_into(run);
+    unzip_into(run);
     run.screen_command("ECHO Before the usage");
     run.program("BIN\\FILTMEND   /?  ");
     dosbox::Result r = run.run_program();
@@ -56,7 +53,7 @@ TEST(DistArchive, UsageOnTheConsoleFollowsWhatWasOnTheScreen) {
     ASSERT_TRUE(r.screen);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.screen->row(1), "Before the usage");
-    std::vector<std::string> usage = lines_of(test::expected_usage(version));
+    const std::vector<std::string> usage = usage_rows();
     for (size_t i = 0; i < usage.size(); ++i) EXPECT_EQ(r.screen->row(int(i) + 2), usage[i]) << "row " << i + 2;
     EXPECT_EQ(r.screen->cursor_row, int(usage.size()) + 2);
     EXPECT_EQ(r.screen->cursor_col, 1);
@@ -73,10 +70,7 @@ TEST(DistArchive, PatchesQbasicInTheCurrentDirectory) {
     ASSERT_TRUE(r.screen);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.screen->row(1), "The patch was successful, QBASIC.EXE was changed.");
-    std::vector<uint8_t> patched = target_file();
-    const uint8_t replacement[5] = {'*', '.', '*', 0, 0};
-    for (size_t i = 0; i < 5; ++i) patched[187504 + i] = replacement[i];
-    EXPECT_EQ(run.file("QBASIC.EXE"), patched);
+    EXPECT_EQ(run.file("QBASIC.EXE"), test::patched_file());
 }
 
 TEST(DistArchive, ADeclinedAnswerLeavesQbasicAlone) {

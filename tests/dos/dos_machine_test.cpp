@@ -6,23 +6,15 @@
 
 #include "tests/dos/dosbox_run.h"
 #include "tests/support/fatal_report.h"
-#include "tests/support/fill.h"
 #include "tests/support/scenario.h"
+#include "tests/support/target_file.h"
 
 namespace {
 
 const std::string prompt_row = "Do you wish to continue? Y";
 
-// QBASIC.EXE of the right size with "*.TXT" where the patch expects it.
-std::vector<uint8_t> target_file() { return test::target_file(); }
-
-// The same after the patch: "*.*" and two zero bytes over "*.TXT".
-std::vector<uint8_t> patched_file() {
-    std::vector<uint8_t> b = target_file();
-    const uint8_t replacement[5] = {'*', '.', '*', 0, 0};
-    for (size_t i = 0; i < 5; ++i) b[187504 + i] = replacement[i];
-    return b;
-}
+using test::patched_file;
+using test::target_file;
 
 const std::vector<uint16_t> yes_enter = {0x1559, 0x1C0D};
 const std::vector<uint16_t> no_enter = {0x314E, 0x1C0D};

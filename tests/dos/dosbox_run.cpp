@@ -24,7 +24,7 @@ constexpr int time_limit_seconds = 60;
 // KEYLATER types the next key.
 constexpr int keys_later_ticks = 9;
 // The tools' names as the batch file calls them.
-const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CURSOR", "CRITERR", "TRAPAT", "STATE"};
+const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CURSOR", "CRITERR", "TRAPAT", "STATE", "PENDING"};
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -155,6 +155,7 @@ void Run::standard_input_device(const std::string& name) { stdin_device_ = name;
 void Run::standard_output_device(const std::string& name) { stdout_device_ = name; }
 void Run::program(const std::string& command) { program_ = command; }
 void Run::record_state() { record_state_ = true; }
+void Run::record_input_left() { record_input_left_ = true; }
 
 std::string Run::batch() const {
     // The display is recorded before the resident tools go in: CRITERR and
@@ -170,7 +171,8 @@ std::string Run::batch() const {
     if (stdout_redirected_) s += " >OUT.TXT";
     if (!stdin_device_.empty()) s += " <" + stdin_device_;
     if (!stdout_device_.empty()) s += " >" + stdout_device_;
-    s += "\n" + exit_code_lines() + ":DUMP\n" + (record_state_ ? "STATE AFTER.STA\n" : "") + "SCRDUMP SCREEN.DMP\nEXIT\n";
+    s += "\n" + exit_code_lines() + ":DUMP\n" + (record_input_left_ ? "PENDING LEFT.DAT\n" : "") +
+         (record_state_ ? "STATE AFTER.STA\n" : "") + "SCRDUMP SCREEN.DMP\nEXIT\n";
     std::string crlf;
     for (char c : s) {
         if (c == '\n') crlf += '\r';
@@ -211,6 +213,7 @@ Result Run::run_program() {
     if (auto p = find_any_case(folder_, "SCREEN.DMP")) r.screen = test::parse_screen_dump(bytes_of(*p));
     if (auto p = find_any_case(folder_, "BEFORE.DMP")) r.screen_before = test::parse_screen_dump(bytes_of(*p));
     if (auto p = find_any_case(folder_, "OUT.TXT")) r.output = read_all(*p);
+    if (auto p = find_any_case(folder_, "LEFT.DAT")) r.input_left = read_all(*p);
     if (auto p = find_any_case(folder_, "BEFORE.STA")) r.state_before = test::parse_state_dump(bytes_of(*p));
     if (auto p = find_any_case(folder_, "AFTER.STA")) r.state = test::parse_state_dump(bytes_of(*p));
     return r;

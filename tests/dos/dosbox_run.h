@@ -26,6 +26,7 @@ struct Result {
     std::optional<Screen> screen_before;  // as the program found it
     std::optional<DosState> state, state_before;  // with record_state
     std::string output;  // redirected standard output
+    std::optional<std::string> input_left;  // with record_input_left
     std::string log;     // DOSBox's own messages, for failure reports
 };
 
@@ -53,6 +54,7 @@ public:
     void standard_output_device(const std::string& name);  // > AUX
     void program(const std::string& command);  // the batch line that starts it, FILTMEND unless set
     void record_state();  // STATE before the commands and after the program
+    void record_input_left();  // PENDING after the program: the console input DOS still holds
     const std::filesystem::path& folder() const { return folder_; }  // drive C:
 
     Result run_program();
@@ -72,6 +74,7 @@ private:
     std::string stdin_device_, stdout_device_;
     bool read_only_files_ = false;
     bool record_state_ = false;
+    bool record_input_left_ = false;
 };
 
 // Whether Run::display can stage that display.

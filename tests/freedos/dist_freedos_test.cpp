@@ -8,8 +8,8 @@
 
 #include "tests/freedos/qemu_run.h"
 #include "tests/support/dist_archive.h"
-#include "tests/support/expected_usage.h"
-#include "tests/support/fill.h"
+#include "tests/support/scenario.h"
+#include "tests/support/target_file.h"
 
 namespace fs = std::filesystem;
 
@@ -35,13 +35,16 @@ std::string unzip_onto(freedos::Run& run) {
     return version;
 }
 
-std::vector<uint8_t> target_file() { return test::target_file(); }
+using test::target_file;
+
+// The usage text as the usage scenario has it.
+std::string usage_output() { return test::load_scenario(SCENARIO_DIR "/usage-redirected.scn").output.value(); }
 
 }  // namespace
 
 TEST(DistArchive, UsageGoesToStandardOutputAndNothingElseChanges) {
     freedos::Run run;
-    std::string version = unzip_onto(run);
+    unzip_onto(run);
     run.add_file("QBASIC.EXE", target_file());
     run.program("BIN\\FILTMEND /?");
     run.redirect_standard_output();
@@ -49,7 +52,7 @@ TEST(DistArchive, UsageGoesToStandardOutputAndNothingElseChanges) {
     ASSERT_TRUE(r.finished) << r.log;
     ASSERT_TRUE(r.screen && r.screen_before && r.state && r.state_before) << r.log;
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, test::expected_usage(version));
+    EXPECT_EQ(r.output, usage_output());
     EXPECT_EQ(r.screen->mode, r.screen_before->mode);
     EXPECT_EQ(r.screen->cells, r.screen_before->cells);
     for (int v = 0; v < 5; ++v) EXPECT_EQ(r.state->vectors[v], r.state_before->vectors[v]) << "vector " << v;
@@ -68,10 +71,7 @@ TEST(DistArchive, PatchesQbasicInTheCurrentDirectory) {
     ASSERT_TRUE(r.screen) << r.log;
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.screen->row(1), "The patch was successful, QBASIC.EXE was changed.");
-    std::vector<uint8_t> patched = target_file();
-    const uint8_t replacement[5] = {'*', '.', '*', 0, 0};
-    for (size_t i = 0; i < 5; ++i) patched[187504 + i] = replacement[i];
-    EXPECT_EQ(run.file("QBASIC.EXE"), patched);
+    EXPECT_EQ(run.file("QBASIC.EXE"), test::patched_file());
 }
 
 TEST(DistArchive, ADeclinedAnswerLeavesQbasicAlone) {

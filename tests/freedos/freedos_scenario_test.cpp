@@ -12,6 +12,7 @@
 #include "tests/freedos/stage.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
+#include "tests/support/target_file.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ constexpr int keys_later_ticks = 9;
 // QUIT can pass 0 to 127 through the debug-exit device.
 constexpr int highest_exit_code = 127;
 const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CRITERR", "TRAPAT",
-                             "QUIT", "STATE", "PAUSEAT", "WATCH", "KPROBE"};
+                             "QUIT", "STATE", "PAUSEAT", "WATCH", "PENDING", "KPROBE"};
 constexpr uint32_t video_mode_byte = 0x449;
 constexpr uint32_t keyboard_head = 0x41A;  // head, tail: words
 constexpr uint32_t pauseat_flag = 0x4F0;
@@ -276,6 +276,7 @@ void Run::hold_at(uint8_t function) {
 }
 
 void Run::watch() { command("A:\\WATCH"); }
+void Run::record_input_left() { record_input_left_ = true; }
 
 void Run::video_mode(uint8_t mode, bool font_8x8) {
     char buf[24];
@@ -310,6 +311,7 @@ std::string Run::batch() const {
         for (int n = from; n < from + 16; ++n) s += (n == from ? "" : " ") + std::to_string(n);
         s += ") DO IF ERRORLEVEL %%N SET E=%%N\n";
     }
+    if (record_input_left_) s += "A:\\PENDING A:\\LEFT.DAT\n";
     s += "A:\\STATE A:\\AFTER.STA\nA:\\SCRDUMP A:\\SCREEN.DMP\nA:\\QUIT %E%\n";
     return crlf(s);
 }
@@ -450,6 +452,7 @@ Result Run::run_program() {
     if (auto d = boot_->get("AFTER.STA")) r.state = test::parse_state_dump(*d);
     if (auto d = boot_->get("BEFORE.STA")) r.state_before = test::parse_state_dump(*d);
     if (auto d = boot_->get("OUT.TXT")) r.output.assign(d->begin(), d->end());
+    if (auto d = boot_->get("LEFT.DAT")) r.input_left = std::string(d->begin(), d->end());
     return r;
 }
 

@@ -27,6 +27,7 @@ struct Result {
     std::optional<Screen> screen, screen_before;
     std::optional<DosState> state, state_before;
     std::string output;  // redirected standard output
+    std::optional<std::string> input_left;  // with record_input_left
     std::string log;     // QEMU's messages and the steps, for failure reports
 };
 
@@ -60,6 +61,7 @@ public:
     // QEMU's VGA in this BIOS video mode, with the 8x8 font for 50 rows.
     void video_mode(uint8_t mode, bool font_8x8);
     void watch();                    // WATCH: breaks and critical errors seen
+    void record_input_left();        // PENDING after the program: the console input DOS still holds
     // The floppy's sector that holds this byte of the file refuses every
     // write (QEMU's blkdebug): the controller reports an error.
     void fail_writes_at(const std::string& name, uint32_t byte);
@@ -95,6 +97,7 @@ private:
     std::vector<Step> steps_;
     std::optional<std::string> stdin_;
     bool stdout_redirected_ = false;
+    bool record_input_left_ = false;
     std::string stdin_device_, stdout_device_;
     std::string serial_ = "none";  // QEMU's -serial: none, so AUX fails
     std::optional<std::pair<std::string, uint32_t>> failing_byte_;

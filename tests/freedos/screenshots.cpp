@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "tests/freedos/qemu_run.h"
-#include "tests/support/fill.h"
+#include "tests/support/target_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> target_file(bool with_pattern) { return test::target_file(with_pattern); }
 
 const uint16_t key_y = 0x1559, key_enter = 0x1C0D, key_a = 0x1E61, key_b = 0x3062, key_break = 0x0000,
                key_space = 0x3920;
@@ -42,7 +40,7 @@ bool take(const Shot& shot, const fs::path& folder) {
     const fs::path png = folder / (std::string(shot.name) + ".png");
     fs::remove(ppm);
     freedos::Run run;
-    run.add_file("QBASIC.EXE", target_file(shot.with_pattern));
+    run.add_file("QBASIC.EXE", test::target_file(shot.with_pattern ? test::pattern : ""));
     if (shot.at_exit) run.hold_at(0x4C);
     run.wait_screen("Do you wish to continue?");
     run.press(shot.keys);

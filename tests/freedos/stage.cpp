@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tests/freedos/kernel_differences.h"
+#include "tests/support/target_file.h"
 
 namespace freedos {
 
@@ -31,8 +32,13 @@ bool has(const std::vector<std::string>& v, const char* what) { return std::find
 
 std::string cannot_stage(const test::Scenario& s, Kernel kernel) {
     if (s.dos_major != 6 || s.dos_minor != 22) return "a kernel cannot pretend to be another DOS version";
-    for (const std::string& fault : s.faults)
-        if (!fault_commands.count(fault)) return "no staging on the bench for fault " + fault;
+    for (const std::string& fault : s.faults) {
+        // The shell reads the batch file through DOS: CRITERR would take
+        // its read for the program's.
+        if (fault.rfind("critical-at-read ", 0) == 0) return "no staging on the bench for a failing read";
+        if (fault.rfind("critical-at-write ", 0) != 0 && !fault_commands.count(fault))
+            return "no staging on the bench for fault " + fault;
+    }
     // QEMU's display is a VGA.
     if (s.display) {
         const test::Display& d = *s.display;
@@ -48,13 +54,16 @@ std::unique_ptr<Run> stage(const test::Scenario& s, Kernel kernel) {
     if (s.display) run->video_mode(s.display->mode, s.display->rows == 50);
     run->watch();
     if (s.hold_at) run->hold_at(*s.hold_at);
-    for (const std::string& fault : s.faults)
-        if (const std::string& command = fault_commands.at(fault); !command.empty()) run->command(command);
-    if (has(s.faults, "record-sector-fails")) run->fail_writes_at("QBASIC.EXE", 187504);
+    for (const std::string& fault : s.faults) {
+        if (fault.rfind("critical-at-write ", 0) == 0) run->command("A:\\CRITERR 40 " + fault.substr(18));
+        else if (const std::string& command = fault_commands.at(fault); !command.empty()) run->command(command);
+    }
+    if (has(s.faults, "record-sector-fails")) run->fail_writes_at("QBASIC.EXE", test::pattern_at);
     for (const test::ScenarioFile& f : s.files) {
         if (f.folder) run->add_folder(f.name);
         else run->add_file(f.name, f.bytes(), f.read_only);
     }
+    if (!s.arguments.empty()) run->program("A:\\FILTMEND " + s.arguments);
     // FreeDOS's console driver drops a 0000h key word that comes without
     // the BIOS break flag, so a Ctrl-Break as the key for the key wait is
     // pressed on the keyboard once the wait shows. Other keys typed later,
@@ -67,6 +76,7 @@ std::unique_ptr<Run> stage(const test::Scenario& s, Kernel kernel) {
     if (s.stdout_redirected) run->redirect_standard_output();
     if (s.stdin_device) run->standard_input_device(*s.stdin_device);
     if (s.stdout_device) run->standard_output_device(*s.stdout_device);
+    if (s.input_left) run->record_input_left();
     for (const test::Step& step : s.steps) {
         switch (step.kind) {
         case test::Step::wait_screen: run->wait_screen(step.text); break;
@@ -85,6 +95,7 @@ std::unique_ptr<Run> stage(const test::Scenario& s, Kernel kernel) {
 test::Outcome outcome_of(const Run& run, const Result& r) {
     test::Outcome o = test::outcome_of_dumps(r.exit_code, *r.screen, *r.screen_before, r.state, r.state_before);
     o.output = r.output;
+    o.input_left = r.input_left;
     o.file = [&run](const std::string& name) {
         if (run.is_folder(name)) return test::FileSeen{test::FileSeen::folder, {}};
         std::optional<std::vector<uint8_t>> bytes = run.file(name);

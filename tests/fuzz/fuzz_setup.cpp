@@ -1,6 +1,7 @@
 #include "tests/fuzz/fuzz_setup.h"
 
 #include "platform/dos_errors.h"
+#include "tests/support/target_file.h"
 
 namespace fuzz {
 
@@ -30,10 +31,13 @@ constexpr Shape odd_shapes[8] = {{0, 7}, {0x20, 0x07}, {7, 6}, {0x0B, 0x0C}, {0x
 constexpr FileKind file_kinds[8] = {FileKind::regular,  FileKind::regular, FileKind::regular,   FileKind::read_only,
                                     FileKind::missing,  FileKind::folder,  FileKind::held_open, FileKind::locked};
 
-constexpr uint32_t sizes[32] = {194309, 187504, 187505, 187506, 187507, 187508, 187509, 187510,
-                                187511, 187512, 187513, 187514, 187515, 187516, 187517, 187518,
-                                187519, 187520, 187521, 187503, 187500, 0,      1,      1000,
-                                65536,  131072, 194308, 194310, 200000, 187488, 187536, 262144};
+// The target's size, every size from the record's first byte to past its
+// end, and others around and far off.
+constexpr uint32_t at = test::pattern_at, whole = test::target_size;
+constexpr uint32_t sizes[32] = {whole,   at,      at + 1,    at + 2,    at + 3,  at + 4,  at + 5,  at + 6,
+                                at + 7,  at + 8,  at + 9,    at + 10,   at + 11, at + 12, at + 13, at + 14,
+                                at + 15, at + 16, at + 17,   at - 1,    at - 4,  0,       1,       1000,
+                                65536,   131072,  whole - 1, whole + 1, 200000,  at - 16, at + 32, 262144};
 constexpr uint32_t largest = 262144;
 
 constexpr uint32_t free_spaces[8] = {32u << 20, 32u << 20, 32u << 20, 32u << 20, 32u << 20, 0, 8, 15};

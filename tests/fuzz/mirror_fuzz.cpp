@@ -12,8 +12,9 @@
 #include <string>
 
 #include "platform/entry.h"
-#include "platform/host/cp437.h"
-#include "platform/host/mirror.h"
+#include "platform/native/cp437.h"
+#include "platform/native/machine_screen.h"
+#include "platform/native/mirror.h"
 #include "platform/virtual/machine.h"
 #include "tests/fuzz/fuzz_setup.h"
 #include "tests/fuzz/terminal_model.h"
@@ -51,22 +52,6 @@ host::TerminalCaps caps_for(uint8_t choice) {
     return caps;
 }
 
-// The text screen of the active page, as the native program hands it over.
-host::ScreenImage screen_image(const virt::Machine& m) {
-    host::ScreenImage s;
-    s.rows = m.rows();
-    s.columns = m.columns();
-    const uint8_t* cells = m.memory.data() + uint32_t(m.text_segment()) * 16 + m.bda16(0x4E);
-    s.cells.resize(size_t(s.rows * s.columns));
-    for (size_t i = 0; i < s.cells.size(); ++i) s.cells[i] = uint16_t(cells[2 * i] | cells[2 * i + 1] << 8);
-    s.cursor_row = m.cursor_row();
-    s.cursor_col = m.cursor_col();
-    uint8_t start = uint8_t(m.cursor_shape() >> 8), end = uint8_t(m.cursor_shape());
-    s.cursor_visible = !(start & 0x60) && (start & 0x1F) <= (end & 0x1F);
-    s.cursor_block = (end & 0x1F) - (start & 0x1F) >= 2;
-    return s;
-}
-
 struct Watch {
     const host::TerminalCaps& caps;
     host::Mirror mirror;
@@ -74,7 +59,7 @@ struct Watch {
 
     explicit Watch(const host::TerminalCaps& c) : caps(c), mirror(c), terminal(c.rows, c.columns) {}
 
-    void update(const virt::Machine& m) { update(screen_image(m)); }
+    void update(const virt::Machine& m) { update(host::screen_image(m)); }
 
     void update(const host::ScreenImage& s) {
         std::string why;

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/bios_data.h"
 #include "platform/entry.h"
 #include "platform/virtual/machine.h"
 #include "tests/fuzz/fuzz_setup.h"
 #include "tests/fuzz/messages.h"
-#include "tests/support/expected_usage.h"
-#include "version.h"
+#include "tests/support/scenario.h"
 
 namespace {
 
@@ -127,13 +127,19 @@ Expected expect(const Setup& s) {
     return e;
 }
 
+// The usage text as the usage scenario has it, read once.
+const std::string& usage_text() {
+    static const std::string text = test::load_scenario(SCENARIO_DIR "/usage-redirected.scn").output.value();
+    return text;
+}
+
 std::string report(uint16_t n) { return crlf + error_text(n) + location + "XXXX" + crlf; }
 
 // Standard output, when it is redirected: all of it is known but the
 // offsets of the reports.
 std::string expected_stdout(const Expected& e, bool extra_beep) {
     if (e.int20) return "";
-    if (e.usage) return test::expected_usage(filtmend_version);
+    if (e.usage) return usage_text();
     if (e.refused_dos) return crlf + old_dos + crlf;
     std::string out = warning_1 + crlf + warning_2 + crlf;
     const Answer& a = e.answer;
@@ -169,7 +175,7 @@ std::string without_offsets(std::string s) {
 }
 
 std::string screen_text(const virt::Machine& m) {
-    const uint8_t* cells = m.memory.data() + uint32_t(m.text_segment()) * 16 + m.bda16(0x4E);
+    const uint8_t* cells = m.memory.data() + uint32_t(m.text_segment()) * 16 + m.bda16(bios_data::page_offset);
     std::string s(size_t(m.rows() * m.columns()), ' ');
     for (size_t i = 0; i < s.size(); ++i) s[i] = char(cells[2 * i]);
     return s;

@@ -23,13 +23,11 @@ public:
         if (drive(DriveOperation::current_directory)) return fail(68), out_;
         if (!open()) return out_;
         if (critical(0x44) || !read()) return close_at_end(), out_;
-        static const uint8_t pattern[5] = {'*', '.', 'T', 'X', 'T'};
-        if (std::memcmp(record_, pattern, 5) != 0) {
+        if (std::memcmp(record_, test::pattern.data(), 5) != 0) {
             out_.abort_lines = true;
             return close_at_end(), out_;
         }
-        static const uint8_t replacement[5] = {'*', '.', '*', 0, 0};
-        std::memcpy(record_, replacement, 5);
+        std::memcpy(record_, test::replacement.data(), 5);
         if (!write() || !commit()) return close_at_end(), out_;
         out_.success_line = true;
         return close_at_end(), out_;

@@ -11,6 +11,7 @@
 
 #include "platform/virtual/file_bytes.h"
 #include "platform/virtual/machine.h"
+#include "tests/support/target_file.h"
 
 namespace fuzz {
 
@@ -36,7 +37,7 @@ struct FileOutcome {
     virt::FileBytes after;
 };
 
-constexpr uint32_t record_at = 187504;
+constexpr uint32_t record_at = test::pattern_at;
 
 FileOutcome expect_file_steps(const FileCase& c);
 

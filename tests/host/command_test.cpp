@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string patched = std::string("*.*\0\0", 5);
+const std::string& patched = test::replacement;
 
 struct Folder {
     native::TempFolder temp;
@@ -165,7 +165,7 @@ TEST(Command, AFolderThatCannotBeListedStillGivesTheExactNames) {
         native::Finished run = f.run({}, h);
         fs::permissions(f.c, fs::perms::owner_all);
         EXPECT_EQ(run.exit_code, c.found ? 0 : 1) << run.output << run.errors;
-        EXPECT_EQ(f.target(c.name), native::target_bytes(c.found ? patched : "*.TXT"));
+        EXPECT_EQ(f.target(c.name), native::target_bytes(c.found ? patched : test::pattern));
         if (!c.found) {
             EXPECT_NE(run.output.find("File not found"), std::string::npos) << run.output;
         }

@@ -1,4 +1,4 @@
-#include "platform/host/dos_names.h"
+#include "platform/native/dos_names.h"
 
 #include <gtest/gtest.h>
 

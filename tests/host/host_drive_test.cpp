@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -160,16 +164,193 @@ TEST_F(HostDriveTest, AWriteOfNoBytesCutsOrExtendsTheFileAtThePointer) {
     d->close(f);
 }
 
-TEST_F(HostDriveTest, AFullDiskIsAShortWriteWithoutAnError) {
-    fs::create_symlink("/dev/full", folder / "FULL.BIN");
+namespace {
+
+// Runs the body in a child process, for what must not reach the test
+// process (a mount namespace, resource limits), and gives what it reports.
+std::string in_child(const std::function<std::string()>& body) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        close(pipe_fds[0]);
+        std::string s;
+        try {
+            s = body();
+        } catch (const CriticalRaised& c) {
+            s = "critical " + std::to_string(c.code);
+        }
+        (void)!write(pipe_fds[1], s.data(), s.size());
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string result;
+    char buf[256];
+    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) result.append(buf, size_t(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return result;
+}
+
+}  // namespace
+
+// A file system that is full, in a mount namespace of a child process.
+// A write that it cuts short puts back the bytes the file held; the bytes
+// that went past the file's end stay, as DOS leaves them.
+TEST_F(HostDriveTest, AWriteCutShortOnAFullDiskLeavesTheFilesBytesAsTheyWere) {
+    std::string result = in_child([&]() -> std::string {
+        fs::path disk = folder / "disk";
+        fs::create_directory(disk);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return "skip";
+        // 4,094 bytes: a 16-byte write at 4,090 needs a second page.
+        std::string bytes(4094, 'a');
+        std::ofstream(disk / "QBASIC.EXE", std::ios::binary) << bytes;
+        std::ofstream filler(disk / "FILLER", std::ios::binary);
+        std::string page(4096, 'f');
+        while (filler.write(page.data(), std::streamsize(page.size())) && filler.flush()) {
+        }
+        HostDrive d(::open(disk.c_str(), O_RDONLY | O_DIRECTORY), [](uint8_t code, Transfer t) {
+            throw CriticalRaised{code, t};
+        });
+        int f = -1;
+        if (d.open("C:\\QBASIC.EXE", OpenAccess::read_write, f) != 0 || d.seek(f, 4090) != 0) return "no open";
+        const uint8_t record[16] = {'*', '.', '*', 0, 0, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+        uint16_t done = 99;
+        uint16_t code = d.write(f, record, 16, done);
+        d.close(f);
+        std::ifstream in(disk / "QBASIC.EXE", std::ios::binary);
+        std::string after((std::istreambuf_iterator<char>(in)), {});
+        std::string expected = bytes + std::string("\0x", 2);  // the page that was there took two more
+        return "code " + std::to_string(code) + " done " + std::to_string(done) +
+               (after == expected ? " as before, grown by 2" : " changed: " + after.substr(4088)) +
+               (d.changed_file().empty() ? "" : " reported changed");
+    });
+    if (result == "skip") GTEST_SKIP() << "no file system can be mounted here";
+    EXPECT_EQ(result, "code 0 done 6 as before, grown by 2");
+}
+
+// A write that the file-size limit would cut inside the file writes
+// nothing: a full disk, the file as it was. Past the file's end the limit
+// cuts the write as a full disk would.
+TEST_F(HostDriveTest, AWriteThatTheFileSizeLimitWouldCutInsideTheFileWritesNothing) {
+    struct Case {
+        size_t size, limit, at;
+        uint16_t done;
+        size_t size_after;
+    } cases[] = {
+        {64, 35, 32, 0, 64},  // the limit falls inside the record, inside the file
+        {36, 40, 32, 0, 36},  // the record runs past the end and the limit
+        {36, 48, 32, 16, 48}, // the record fits
+        {32, 40, 32, 8, 40},  // wholly past the end: cut at the limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+        std::string bytes(c.size, 'a');
+        write_file("QBASIC.EXE", bytes);
+        std::string result = in_child([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = {c.limit, c.limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            auto d = make_drive();
+            int f = -1;
+            d->open("C:\\QBASIC.EXE", OpenAccess::read_write, f);
+            d->seek(f, uint32_t(c.at));
+            const uint8_t record[16] = {'*', '.', '*'};
+            uint16_t done = 99;
+            uint16_t code = d->write(f, record, 16, done);
+            return std::to_string(code) + "/" + std::to_string(done);
+        });
+        EXPECT_EQ(result, "0/" + std::to_string(c.done));
+        std::string after = file_bytes("QBASIC.EXE");
+        EXPECT_EQ(after.size(), c.size_after);
+        if (c.done == 0) {
+            EXPECT_EQ(after, bytes);
+        }
+    }
+}
+
+// Only regular files open: a folder, a FIFO or a device is refused as DOS
+// refuses a folder, at once (a FIFO does not wait for a writer).
+TEST_F(HostDriveTest, WhatIsNotARegularFileIsRefusedAtTheOpen) {
+    fs::create_directory(folder / "DIR.EXE");
+    ASSERT_EQ(mkfifo((folder / "FIFO.EXE").c_str(), 0644), 0);
+    fs::create_symlink("/dev/full", folder / "FULL.EXE");
+    fs::create_symlink("/dev/null", folder / "NULL.EXE");
     auto d = make_drive();
-    int f = -1;
-    ASSERT_EQ(d->open("C:\\FULL.BIN", OpenAccess::write, f), 0);
-    const uint8_t data[16] = {};
-    uint16_t done = 99;
-    EXPECT_EQ(d->write(f, data, 16, done), 0);
-    EXPECT_EQ(done, 0);
-    d->close(f);
+    for (const char* name : {"DIR.EXE", "FIFO.EXE", "FULL.EXE", "NULL.EXE"}) {
+        for (OpenAccess access : {OpenAccess::read_write, OpenAccess::write, OpenAccess::read}) {
+            int f = -1;
+            EXPECT_EQ(d->open(std::string("C:\\") + name, access, f), 5) << name << " access " << int(access);
+            EXPECT_EQ(d->create(std::string("C:\\") + name, f), 5) << name;
+        }
+    }
+    EXPECT_EQ(fs::status(folder / "FIFO.EXE").type(), fs::file_type::fifo);
+}
+
+// A file opened for writing is locked, both ways, until it is closed; a
+// lock that another holder has makes its reads and writes a lock violation.
+TEST_F(HostDriveTest, LocksOfOthersAreLockViolationsAndTheDrivesOwnLastUntilTheClose) {
+    write_file("QBASIC.EXE", "*.TXT");
+    auto other_lock = [&](bool use_flock) {
+        int fd = ::open((folder / "QBASIC.EXE").c_str(), O_RDWR | O_CLOEXEC);
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        bool taken = use_flock ? flock(fd, LOCK_EX | LOCK_NB) == 0 : fcntl(fd, F_OFD_SETLK, &whole) == 0;
+        if (!taken) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    for (bool use_flock : {false, true}) {
+        SCOPED_TRACE(use_flock ? "flock" : "fcntl");
+        auto d = make_drive();
+        int f = -1;
+        ASSERT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::read_write, f), 0);
+        EXPECT_EQ(other_lock(use_flock), -1) << "the drive's lock is not held";
+        EXPECT_EQ(d->close(f), 0);
+        int held = other_lock(use_flock);
+        ASSERT_GE(held, 0) << "the drive's lock outlived the close";
+
+        ASSERT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::read_write, f), 0);
+        uint8_t buf[5];
+        uint16_t done = 99;
+        EXPECT_EQ(d->read(f, buf, 5, done), 5);
+        EXPECT_EQ(d->extended_error(5), 33);
+        EXPECT_EQ(d->write(f, buf, 5, done), 5);
+        EXPECT_EQ(d->extended_error(5), 33);
+        EXPECT_EQ(d->extended_error(5), 5);  // reported once
+        d->close(f);
+        // Reading alone takes no lock and meets none.
+        EXPECT_EQ(read_through(*d, "C:\\QBASIC.EXE"), "*.TXT");
+        ::close(held);
+    }
+    EXPECT_EQ(file_bytes("QBASIC.EXE"), "*.TXT");
+}
+
+// Two spellings of one DOS name, neither of them the upper-case one: which
+// one is meant the drive cannot tell.
+TEST_F(HostDriveTest, TwoSpellingsWithoutTheUpperCaseOneAreAmbiguous) {
+    struct Case {
+        std::vector<std::string> names, ambiguous;
+    } cases[] = {
+        {{"QBasic.exe", "qBASIC.EXE"}, {"QBasic.exe", "qBASIC.EXE"}},
+        {{"qbasic.exe", "QBasic.exe", "Qbasic.Exe"}, {"QBasic.exe", "Qbasic.Exe", "qbasic.exe"}},
+        {{"QBasic.exe", "qBASIC.EXE", "QBASIC.EXE"}, {}},
+        {{"qbasic.exe"}, {}},
+        {{"qbasic.exe", "qbasic.ex", "QBASIC"}, {}},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder here{"filtmend-names"};
+        for (const std::string& n : c.names) std::ofstream(here.path() / n) << n;
+        HostDrive d(::open(here.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), [](uint8_t, Transfer) {});
+        EXPECT_EQ(d.ambiguous_names("QBASIC.EXE"), c.ambiguous) << c.names[0];
+    }
 }
 
 TEST_F(HostDriveTest, NoFreeDescriptorIsTooManyOpenFiles) {

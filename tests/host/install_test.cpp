@@ -37,10 +37,11 @@ TEST(Package, HoldsAWorkingProgramItsManPageAndItsDependencies) {
     EXPECT_EQ(field("Package"), "filtmend");
     EXPECT_EQ(field("Version"), filtmend_version);
     EXPECT_NE(field("Maintainer").find('<'), std::string::npos) << field("Maintainer");
+    // The C++ run time is linked in; the C library is shared, and terminfo
+    // is the system's, which the program opens when it has a terminal.
     std::string depends = field("Depends");
-    // The C++ run time and terminfo are linked in; the C library is shared.
-    EXPECT_TRUE(depends.starts_with("libc6 (>= ")) << depends;
-    EXPECT_EQ(depends.find(','), std::string::npos) << depends;
+    EXPECT_TRUE(depends.starts_with("libtinfo6, libc6 (>= ")) << depends;
+    EXPECT_EQ(depends.find(',', depends.find(',') + 1), std::string::npos) << depends;
 
     native::TempFolder temp;
     fs::path root = temp.path() / "root";
@@ -58,20 +59,67 @@ TEST(Package, HoldsAWorkingProgramItsManPageAndItsDependencies) {
     native::Finished run = native::run_detached({program.string()}, c, answer);
     close(answer);
     EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(native::read_file(c / "QBASIC.EXE"), native::target_bytes(std::string("*.*\0\0", 5)));
+    EXPECT_EQ(native::read_file(c / "QBASIC.EXE"), native::target_bytes(test::replacement));
 
     fs::path page = root / "usr/share/man/man1/filtmend.1.gz";
     ASSERT_TRUE(fs::exists(page)) << "usr/share/man/man1/filtmend.1.gz is not in the package";
     EXPECT_NE(output_of({MAN_PROGRAM, "-l", page.string()}).find("filtmend [--help | --version]"), std::string::npos);
 }
 
+// Debian's checker, with its pedantic tags: not one tag. It warns when run
+// as root on standard error, which is not the package's.
+TEST(Package, PassesLintianEvenPedantic) {
+    std::optional<fs::path> deb = find_package();
+    ASSERT_TRUE(deb) << "no filtmend_" << filtmend_version << "_*.deb in " << PACKAGE_DIR << " (make package builds it)";
+    native::Finished lintian =
+        native::run_detached({LINTIAN_PROGRAM, "--pedantic", "--fail-on", "error,warning,pedantic", deb->string()}, {}, -1);
+    EXPECT_EQ(lintian.exit_code, 0) << lintian.output << lintian.errors;
+    EXPECT_EQ(lintian.output, "");
+}
+
+TEST(Package, HoldsItsCopyrightAndItsChangelog) {
+    std::optional<fs::path> deb = find_package();
+    ASSERT_TRUE(deb) << "no filtmend_" << filtmend_version << "_*.deb in " << PACKAGE_DIR << " (make package builds it)";
+    native::TempFolder temp;
+    native::run_detached({DPKG_DEB_PROGRAM, "-x", deb->string(), temp.path().string()}, {}, -1);
+    fs::path doc = temp.path() / "usr/share/doc/filtmend";
+    std::string copyright = native::read_file(doc / "copyright").value_or("");
+    EXPECT_TRUE(copyright.starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        << copyright.substr(0, 200);
+    // The program's licence, and that of the run time linked into it.
+    for (const char* part : {"\nFiles: *\nCopyright: 2026 The FILTMEND authors\nLicense: Expat\n Permission is hereby granted",
+                             "\nLicense: GPL-3+ with GCC-exception-3.1\n", " GCC RUNTIME LIBRARY EXCEPTION\n"})
+        EXPECT_NE(copyright.find(part), std::string::npos) << "the copyright file does not hold: " << part;
+    // The newest entry of the changelog is this version's.
+    std::string changelog = output_of({"/bin/gzip", "-dc", (doc / "changelog.gz").string()});
+    EXPECT_TRUE(changelog.starts_with(std::string("filtmend (") + filtmend_version + ") ")) << changelog;
+}
+
+// As man shows it in the C locale too, where the terminal has no glyphs
+// beyond ASCII, and as mandoc checks it.
 TEST(ManPage, RendersWithoutWarningsAndStatesWhatTheProgramDoes) {
+    native::Finished in_c_locale = native::run_detached({"/usr/bin/env", "LC_ALL=C", MAN_PROGRAM, "--warnings", "-l", MAN_PAGE}, {}, -1);
+    EXPECT_EQ(in_c_locale.exit_code, 0);
+    EXPECT_EQ(in_c_locale.errors, "");
+    native::Finished mandoc = native::run_detached({MANDOC_PROGRAM, "-Tlint", "-W", "all", MAN_PAGE}, {}, -1);
+    EXPECT_EQ(mandoc.exit_code, 0) << mandoc.output << mandoc.errors;
+    EXPECT_EQ(mandoc.output + mandoc.errors, "");
     native::Finished man = native::run_detached({MAN_PROGRAM, "--warnings", "-l", MAN_PAGE}, {}, -1);
     EXPECT_EQ(man.exit_code, 0);
     EXPECT_EQ(man.errors, "");
-    // man fills the text: compare with runs of blanks as one.
+    // man fills and hyphenates the text: compare with runs of blanks as
+    // one, and words broken at a line's end joined.
+    const std::string hyphen = "\u2010";
     std::string text;
+    bool joining = false;
     for (char c : man.output) {
+        if (c == '\n' && text.ends_with(hyphen)) {
+            text.resize(text.size() - hyphen.size());
+            joining = true;
+            continue;
+        }
+        if (joining && c == ' ') continue;
+        joining = false;
         if (c == '\n') c = ' ';
         if (c != ' ' || text.empty() || text.back() != ' ') text += c;
     }
@@ -83,7 +131,13 @@ TEST(ManPage, RendersWithoutWarningsAndStatesWhatTheProgramDoes) {
              "can be searched but not read",
              "closed at the start is an error",
              "stops the run at once",
-             "reported as Disk full",
+             "would cut is not written at all",
+             "the file holds its old bytes",
+             "stopped after QBASIC.EXE was changed",
+             "standard input that cannot be read",
+             "differ only in case",
+             "Only a regular file is taken",
+             "makes the read of the record fail with Permission denied",
              "at the start of an empty line",
          })
         EXPECT_NE(text.find(fact), std::string::npos) << "the man page does not say: " << fact;

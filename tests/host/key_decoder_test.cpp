@@ -58,7 +58,7 @@ TEST(KeyDecoder, SingleBytes) {
         {"\x7f", "0E08"},     // the Backspace key as most terminals send it
         {"\x08", "0E08"},     // and as others do
         {"\t", "0F09"},
-        {"\n", "240A"},       // Ctrl-J
+        {"\n", "1C0D"},       // LF, as a cooked terminal makes of Enter, and Ctrl-J
         {"\x03", "2E03"},     // Ctrl-C arrives as a key
         {"\x13", "1F13"},     // Ctrl-S
         {"\x11", "1011"},     // Ctrl-Q
@@ -119,7 +119,7 @@ TEST(KeyDecoder, AltWithACharacter) {
         {"\x1bq", "1000"}, {"\x1bQ", "1000"}, {"\x1b" "a", "1E00"}, {"\x1bm", "3200"},
         {"\x1b" "1", "7800"}, {"\x1b" "9", "8000"}, {"\x1b" "0", "8100"},
         {"\x1b-", "8200"}, {"\x1b=", "8300"},
-        {"\x1b\x7f", "0E00"}, {"\x1b\r", "1C00"}, {"\x1b\t", "A500"},
+        {"\x1b\x7f", "0E00"}, {"\x1b\r", "1C00"}, {"\x1b\n", "1C00"}, {"\x1b\t", "A500"},
         {"\x1b[27;3;121~", "1500"},  // modifyOtherKeys: Alt-y
         {"\x1b[27;5;13~", "1C0A"},   // Ctrl-Enter
         {"\x1b[121;5u", "1519"},     // CSI u: Ctrl-y

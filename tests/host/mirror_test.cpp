@@ -1,4 +1,4 @@
-#include "platform/host/mirror.h"
+#include "platform/native/mirror.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,10 @@ TerminalCaps token_caps(int rows = 25, int columns = 80) {
     c.blink = "<blink>";
     c.foreground = [](int n) { return "<fg" + std::to_string(n) + ">"; };
     c.background = [](int n) { return "<bg" + std::to_string(n) + ">"; };
+    c.cursor_up = [](int n) { return "<up" + std::to_string(n) + ">"; };
+    c.cursor_down = [](int n) { return "<down" + std::to_string(n) + ">"; };
+    c.cursor_left = [](int n) { return "<left" + std::to_string(n) + ">"; };
+    c.cursor_right = [](int n) { return "<right" + std::to_string(n) + ">"; };
     c.rows = rows;
     c.columns = columns;
     return c;
@@ -216,4 +220,60 @@ TEST(Mirror, TheBottomRightCellIsLeftAloneWhereItWouldScroll) {
     std::string out = mirror.update(s);
     EXPECT_NE(out.find("<24,78>9"), std::string::npos);
     EXPECT_EQ(out.find("A"), std::string::npos);
+}
+
+// With another writer on the terminal (the reader of redirected output),
+// the cursor only ever moves from where it stands: the echo is drawn where
+// that writer left the cursor, by the screen's own distances, and taken
+// back before that writer goes on.
+TEST(Mirror, SharedTheCursorMovesOnlyFromWhereItStands) {
+    Mirror mirror(token_caps(), true);
+    ScreenImage s = blank_screen();
+    s.cursor_visible = true;
+    EXPECT_EQ(mirror.hand_over(s), "<off><clear><show>");  // the clear before the first output
+    put_text(s, 0, 0, "Yx");
+    s.cursor_col = 2;
+    EXPECT_EQ(mirror.update(s), "<hide>Yx<show>");
+    put_text(s, 0, 1, " ");
+    s.cursor_col = 1;
+    EXPECT_EQ(mirror.update(s), "<hide><left1> <left1><show>");
+    put_text(s, 0, 7, "z");
+    EXPECT_EQ(mirror.update(s), "<hide><right6>z<left7><show>");
+    put_text(s, 1, 2, "w");
+    EXPECT_EQ(mirror.update(s), "<hide><down1><right1>w<up1><left2><show>");
+    // The cursor does not follow the screen's to another row: a line feed
+    // there would be the other writer's to make.
+    s.cursor_row = 2;
+    s.cursor_col = 0;
+    EXPECT_EQ(mirror.update(s), "");
+    // Taken back: each drawn cell blanked, the cursor where it started.
+    EXPECT_EQ(mirror.hand_over(s), "<left1>  <right5> <down1><left6> <up1><left3>");
+    EXPECT_EQ(mirror.update(s), "");  // the screen now counts as shown
+    put_text(s, 2, 0, "a");
+    s.cursor_col = 1;
+    EXPECT_EQ(mirror.update(s), "<hide>a<show>");  // from where the other writer left the cursor
+    put_text(s, 0, 0, "  ");  // above it: the other writer's lines
+    EXPECT_EQ(mirror.update(s), "");
+    EXPECT_EQ(mirror.give_back(), "<off><show>");  // and where they end is its affair
+}
+
+TEST(Mirror, SharedARowFilledToItsEndLeavesTheColumnUnknownAndTheRowKnown) {
+    Mirror mirror(token_caps(), true);
+    ScreenImage s = blank_screen();
+    mirror.hand_over(s);
+    put_text(s, 0, 0, std::string(80, '-'));
+    s.cursor_col = 4;
+    EXPECT_EQ(mirror.update(s), std::string(80, '-') + "\r<right4>");
+}
+
+TEST(Mirror, WithoutRelativeMovesTheTerminalsPlacesAreUsed) {
+    TerminalCaps caps = token_caps();
+    caps.cursor_left = nullptr;
+    Mirror mirror(caps, true);
+    ScreenImage s = blank_screen();
+    mirror.update(s);
+    s.cursor_row = 3;
+    EXPECT_EQ(mirror.update(s), "<3,0>");
+    put_text(s, 0, 0, "Y");
+    EXPECT_EQ(mirror.hand_over(s), "<0,0>Y<3,0>");
 }

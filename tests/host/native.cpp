@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/support/fill.h"
+#include "tests/support/target_file.h"
 
 namespace native {
 
@@ -113,10 +113,9 @@ std::optional<std::string> read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string target_bytes(const std::string& at_187504) {
-    std::string bytes = test::filled_string(194309);
-    bytes.replace(187504, at_187504.size(), at_187504);
-    return bytes;
+std::string target_bytes(const std::string& at_pattern) {
+    std::vector<uint8_t> bytes = test::target_file(at_pattern);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 Finished run_detached(const std::vector<std::string>& argv, const fs::path& folder, const Handles& h) {
@@ -239,6 +238,16 @@ bool TmuxPane::keys_taken() {
     return raw && waiting == 0;
 }
 
+int TmuxPane::waiting_input() {
+    if (tty_.empty()) tty_ = format("#{pane_tty}");
+    int fd = open(tty_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int waiting = -1;
+    if (ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
+    close(fd);
+    return waiting;
+}
+
 bool TmuxPane::modes_as_before() {
     if (tty_.empty()) tty_ = format("#{pane_tty}");
     std::optional<std::string> before = read_file(control_ / "modes.before");
@@ -250,11 +259,30 @@ bool TmuxPane::modes_as_before() {
     return pclose(p) == 0 && before && !before->empty() && *before == now;
 }
 
-bool TmuxPane::program_stopped() {
+std::vector<std::string> TmuxPane::program_stat() {
+    std::vector<std::string> fields;
     std::optional<std::string> stat = read_file("/proc/" + std::to_string(program_pid()) + "/stat");
-    if (!stat) return false;
-    size_t paren = stat->rfind(')');  // the state follows the command's name
-    return paren != std::string::npos && paren + 2 < stat->size() && (*stat)[paren + 2] == 'T';
+    size_t paren = stat ? stat->rfind(')') : std::string::npos;  // the fields follow the command's name
+    if (paren == std::string::npos) return fields;
+    std::istringstream in(stat->substr(paren + 1));
+    for (std::string f; in >> f;) fields.push_back(f);
+    return fields;
+}
+
+// After the name: state, parent, group, session, terminal, its foreground group.
+bool TmuxPane::program_stopped() {
+    std::vector<std::string> f = program_stat();
+    return !f.empty() && f[0] == "T";
+}
+
+bool TmuxPane::program_in_foreground() {
+    std::vector<std::string> f = program_stat();
+    return f.size() > 5 && f[2] == f[5];
+}
+
+void TmuxPane::continue_in_foreground() {
+    std::vector<std::string> f = program_stat();
+    if (f.size() > 1) kill(pid_t(std::atoi(f[1].c_str())), SIGUSR1);
 }
 
 void TmuxPane::write_to_terminal(const std::string& bytes) {

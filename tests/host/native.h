@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/target_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace native {
@@ -22,8 +23,9 @@ using TempFolder = test::TempFolder;
 
 void write_file(const fs::path& path, const std::string& bytes);
 std::optional<std::string> read_file(const fs::path& path);
-// The standard fill of the scenarios with "*.TXT" at byte 187,504.
-std::string target_bytes(const std::string& at_187504 = "*.TXT");
+// The target file of the tests (tests/support/target_file.h), with
+// at_pattern where the patch looks.
+std::string target_bytes(const std::string& at_pattern = test::pattern);
 
 struct Finished {
     int exit_code = -1;  // -1: killed by a signal
@@ -84,11 +86,18 @@ public:
 
     // The program has the terminal in raw mode and has read every key sent.
     bool keys_taken();
+    // Bytes typed that no one has read yet; -1 when that cannot be told.
+    int waiting_input();
 
     // The terminal's modes now are those it had before the program started.
     bool modes_as_before();
     // The program is stopped (job control).
     bool program_stopped();
+    // The program's process group has the terminal.
+    bool program_in_foreground();
+    // What a shell's fg does to the stopped job, through the launcher
+    // foreground-job: the terminal given to it, then SIGCONT.
+    void continue_in_foreground();
     // Bytes on the terminal as if another program wrote them.
     void write_to_terminal(const std::string& bytes);
 
@@ -100,6 +109,7 @@ public:
 
 private:
     std::string tmux(const std::vector<std::string>& args);
+    std::vector<std::string> program_stat();  // the fields of /proc/PID/stat after the name
     std::string format(const std::string& f);
 
     fs::path control_;

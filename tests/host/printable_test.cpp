@@ -1,4 +1,4 @@
-#include "platform/host/printable.h"
+#include "platform/native/printable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,15 @@
 // The native program with standard input and output redirected and no
 // terminal at all, as in `printf 'Y\n' | filtmend > out`.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include "tests/host/native.h"
 #include "tests/support/scenario.h"
@@ -59,7 +65,7 @@ TEST(Redirected, AnswersFromStandardInputWithTheHostsLineEnds) {
         native::Finished f = r.run(c.input);
         EXPECT_EQ(f.output, c.output);
         EXPECT_EQ(f.exit_code, c.exit_code);
-        EXPECT_EQ(r.target(), native::target_bytes(c.patched ? std::string("*.*\0\0", 5) : "*.TXT"));
+        EXPECT_EQ(r.target(), native::target_bytes(c.patched ? test::replacement : test::pattern));
     }
 }
 
@@ -93,7 +99,7 @@ TEST(Redirected, NothingAfterTheAnswerIsTakenFromStandardInput) {
     off_t left_at = -1;
     r.run("Y\nthe rest\n", &left_at);
     EXPECT_EQ(left_at, 2);  // Y and the LF that ended it
-    EXPECT_EQ(r.target(), native::target_bytes(std::string("*.*\0\0", 5)));
+    EXPECT_EQ(r.target(), native::target_bytes(test::replacement));
 }
 
 TEST(Redirected, TheNullDeviceCountsAsAnotherDevice) {
@@ -103,11 +109,46 @@ TEST(Redirected, TheNullDeviceCountsAsAnotherDevice) {
     native::Finished to_null = native::run_detached({FILTMEND_PROGRAM}, r.folder, fd, fs::path("/dev/null"));
     close(fd);
     EXPECT_EQ(to_null.exit_code, 0);
-    EXPECT_EQ(r.target(), native::target_bytes(std::string("*.*\0\0", 5)));
+    EXPECT_EQ(r.target(), native::target_bytes(test::replacement));
 
     // Reading the null device gives nothing: the end of input at once.
     Redirected again;
     native::Finished from_null = native::run_detached({FILTMEND_PROGRAM}, again.folder, -1);
     EXPECT_EQ(from_null.exit_code, 1);
     EXPECT_NE(from_null.output.find("Input past end of file"), std::string::npos) << from_null.output;
+}
+
+// SIGINT with no terminal at all, while the answer is awaited from a pipe
+// that has sent "ab": the Break. What was typed goes to the screen only,
+// and there is none.
+TEST(Redirected, SIGINTWhileTheAnswerIsReadIsTheBreak) {
+    Redirected r;
+    int answer[2];
+    ASSERT_EQ(pipe2(answer, O_CLOEXEC), 0);
+    ASSERT_EQ(write(answer[1], "ab", 2), 2);
+    fs::path out = r.temp.path() / "stdout";
+    std::thread interrupt([&] {
+        // Once the question is out and the pipe read empty, the program waits
+        // for the rest of the answer: SIGINT to this process's one child.
+        for (int tries = 0; tries < 1000; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            int unread = -1;
+            std::string shown = native::read_file(out).value_or("");
+            std::ifstream children("/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(getpid()) + "/children");
+            pid_t child = 0;
+            children >> child;
+            if (child > 0 && shown.ends_with("Do you wish to continue? ") && ioctl(answer[0], FIONREAD, &unread) == 0 &&
+                unread == 0) {
+                kill(child, SIGINT);
+                return;
+            }
+        }
+    });
+    native::Finished f = native::run_detached({FILTMEND_PROGRAM}, r.folder, answer[0], out);
+    interrupt.join();
+    close(answer[0]);
+    close(answer[1]);
+    EXPECT_EQ(f.exit_code, 1);
+    EXPECT_EQ(native::read_file(out), warnings + "Do you wish to continue? *Break*");
+    EXPECT_EQ(r.target(), native::target_bytes());
 }

@@ -79,6 +79,7 @@ TEST_P(ScenarioInTerminal, Runs) {
     if (!s.runs_on("host")) GTEST_SKIP() << "not staged on the native program";
     if (s.dos_major != 6 || s.dos_minor != 22) GTEST_SKIP() << "the native program runs on one DOS version";
     if (s.display) GTEST_SKIP() << "the terminal is the native program's display";
+    if (!s.arguments.empty()) GTEST_SKIP() << "the native program's arguments are its own";
     bool write_protected = false;
     for (const std::string& f : s.faults) {
         if (f != "write-protect-at-write") GTEST_SKIP() << "the fault " << f << " is the modelled PC's";

@@ -3,6 +3,10 @@
 // and the terminal given back after a signal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 
@@ -52,7 +56,7 @@ struct PaneRun {
     bool row_becomes(int n, const std::string& text) {
         return pane->wait_until([&] { return pane->keys_taken() && row(n) == text; });
     }
-    bool patched() { return native::read_file(folder / "QBASIC.EXE") == native::target_bytes(std::string("*.*\0\0", 5)); }
+    bool patched() { return native::read_file(folder / "QBASIC.EXE") == native::target_bytes(test::replacement); }
     bool unchanged() { return native::read_file(folder / "QBASIC.EXE") == native::target_bytes(); }
 };
 
@@ -189,12 +193,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                              return std::string(sigabbrev_np(info.param));
                          });
 
-// Beyond the file-size limit the write is cut short, as on a full disk, and
-// reported; the signal of the limit does not kill the program mid-write.
+// A record that the file-size limit would cut is not written: reported as
+// on a full disk, the file as it was; the limit's signal kills nothing.
 TEST(Terminal, PastTheFileSizeLimitTheRecordsWriteIsReportedAsOnAFullDisk) {
     PaneRun::Options o;
-    o.launcher = "prlimit --fsize=187512";
-    o.target = native::target_bytes().substr(0, 187509);
+    o.launcher = "prlimit --fsize=" + std::to_string(test::pattern_at + 8);
+    o.target = native::target_bytes().substr(0, test::pattern_at + 5);
     PaneRun run(o);
     ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
     run.pane->send_text("Y");
@@ -209,7 +213,7 @@ TEST(Terminal, PastTheFileSizeLimitTheRecordsWriteIsReportedAsOnAFullDisk) {
     EXPECT_EQ(run.pane->exit_code(), 1);
     EXPECT_TRUE(run.pane->modes_restored());
     EXPECT_TRUE(at_start_of_empty_line(run)) << run.pane->screen_text();
-    EXPECT_EQ(fs::file_size(run.folder / "QBASIC.EXE"), 187512u);
+    EXPECT_EQ(native::read_file(run.folder / "QBASIC.EXE"), o.target);
 }
 
 TEST(Terminal, HelpAndAUsageErrorAreWrittenWithoutTakingTheTerminal) {
@@ -244,6 +248,7 @@ TEST(Terminal, AClosedStandardHandleOrLostOutputAtATerminalLeavesTheFileAlone) {
         {"<&-", "filtmend: standard input is closed; nothing was done", 2},
         {">&-", "filtmend: standard output is closed; nothing was done", 2},
         {"2>&-", "", 2},
+        {"0>/dev/null", "filtmend: standard input cannot be read; nothing was done", 2},  // as nohup leaves it
         {"> /dev/full", "filtmend: standard output: No space left on device; the run was stopped", 1},
     };
     for (const Case& c : cases) {
@@ -350,7 +355,7 @@ TEST(Terminal, AStoppedProgramGivesTheTerminalBackAndDrawsItAgainWhenContinued) 
         run.pane->send_text("Yx");
         ASSERT_TRUE(run.row_becomes(3, prompt + " Yx"));
         run.pane->signal_program(stop);
-        ASSERT_TRUE(run.pane->wait_until([&] { return run.pane->program_stopped(); }));
+        ASSERT_TRUE(run.pane->wait_until([&] { return run.pane->program_stopped() && !run.pane->program_in_foreground(); }));
         if (stop == SIGTSTP) {
             EXPECT_TRUE(run.pane->modes_as_before());
             EXPECT_TRUE(run.pane->cursor_visible());
@@ -358,7 +363,7 @@ TEST(Terminal, AStoppedProgramGivesTheTerminalBackAndDrawsItAgainWhenContinued) 
         run.pane->write_to_terminal("\033[H\033[2Jshell output");
         ASSERT_TRUE(run.pane->wait_until([&] { return run.row(1) == "shell output"; }));
 
-        run.pane->signal_program(SIGCONT);
+        run.pane->continue_in_foreground();
         ASSERT_TRUE(run.row_becomes(3, prompt + " Yx")) << run.pane->screen_text();
         EXPECT_EQ(run.row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.");
         EXPECT_EQ(run.pane->cursor_col(), 28);
@@ -368,5 +373,136 @@ TEST(Terminal, AStoppedProgramGivesTheTerminalBackAndDrawsItAgainWhenContinued) 
         EXPECT_EQ(run.pane->exit_code(), 0);
         EXPECT_TRUE(run.patched());
         EXPECT_TRUE(run.pane->modes_restored());
+    }
+}
+
+// Typed before the program took the terminal: its line mode has turned the
+// Enter into LF by then, which still ends the answer; Ctrl-J at the prompt
+// is Enter too.
+TEST(Terminal, AnEnterTypedAheadInLineModeAndCtrlJAreEnter) {
+    {
+        SCOPED_TRACE("typed ahead");
+        PaneRun::Options o;
+        o.prefix = "while [ ! -e ../control/typed ]; do sleep 0.01; done";
+        PaneRun run(o);
+        run.pane->send_text("Y");
+        run.pane->send_key("Enter");
+        // The line is complete in the terminal's queue before the program starts.
+        ASSERT_TRUE(run.pane->wait_until([&] { return run.pane->waiting_input() == 2; })) << run.pane->screen_text();
+        native::write_file(run.control / "typed", "");
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.row(1), "The patch was successful, QBASIC.EXE was changed.") << run.pane->screen_text();
+        EXPECT_EQ(run.pane->exit_code(), 0);
+        EXPECT_TRUE(run.patched());
+    }
+    {
+        SCOPED_TRACE("Ctrl-J");
+        PaneRun run;
+        ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+        run.pane->send_text("Y");
+        run.pane->send_key("C-j");
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->exit_code(), 0);
+        EXPECT_TRUE(run.patched());
+    }
+}
+
+// Stopped as a job and ended while the shell has the terminal (kill %1:
+// SIGTERM, then SIGCONT): the program ends at once and leaves the terminal
+// as the shell has it, neither its modes nor its screen touched.
+TEST(Terminal, AStoppedJobEndedByASignalLeavesTheTerminalToTheShell) {
+    PaneRun run(80, 25, FOREGROUND_JOB_PROGRAM);
+    ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+    run.pane->send_text("Y");
+    ASSERT_TRUE(run.row_becomes(3, prompt + " Y"));
+    run.pane->signal_program(SIGTSTP);
+    ASSERT_TRUE(run.pane->wait_until([&] { return run.pane->program_stopped() && !run.pane->program_in_foreground(); }));
+    run.pane->write_to_terminal("\033[H\033[2Jshell output\r\n");
+    ASSERT_TRUE(run.pane->wait_until([&] { return run.row(1) == "shell output"; }));
+
+    run.pane->signal_program(SIGTERM);
+    run.pane->signal_program(SIGCONT);
+    ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+    EXPECT_EQ(run.pane->exit_code(), 128 + SIGTERM);
+    EXPECT_EQ(run.row(1), "shell output");
+    EXPECT_EQ(run.row(3), "") << run.pane->screen_text();
+    EXPECT_EQ(run.pane->cursor_row(), 2);
+    EXPECT_EQ(run.pane->cursor_col(), 1);
+    EXPECT_TRUE(run.pane->modes_restored());
+    EXPECT_TRUE(run.unchanged());
+}
+
+// With the answer read from a pipe, Ctrl-C on the terminal (the terminal's
+// own SIGINT) and SIGINT from elsewhere are the Break while the answer is
+// read: "*Break*" after what came so far, no key wait.
+TEST(Terminal, AnInterruptWhileTheAnswerIsReadFromAPipeIsABreak) {
+    for (bool from_terminal : {true, false}) {
+        SCOPED_TRACE(from_terminal ? "Ctrl-C on the terminal" : "SIGINT");
+        PaneRun::Options o;
+        o.launcher = FOREGROUND_JOB_PROGRAM;  // Ctrl-C reaches the program's group only
+        o.prefix = "mkfifo ../control/answer";
+        o.redirections = "< ../control/answer";
+        PaneRun run(o);
+        ASSERT_TRUE(run.pane->wait_until([&] { return fs::exists(run.control / "answer"); }));
+        int pipe_fd = open((run.control / "answer").c_str(), O_RDWR | O_CLOEXEC);  // held open: no end of input
+        ASSERT_GE(pipe_fd, 0);
+        ASSERT_EQ(write(pipe_fd, "ab", 2), 2);
+        // Typed characters from redirected input are shown only with the next
+        // command: wait until both are read.
+        ASSERT_TRUE(run.pane->wait_until([&] {
+            int unread = -1;
+            return run.row(3) == prompt && ioctl(pipe_fd, FIONREAD, &unread) == 0 && unread == 0;
+        })) << run.pane->screen_text();
+        if (from_terminal) run.pane->send_key("C-c");
+        else run.pane->signal_program(SIGINT);
+        bool ended = run.pane->wait_for_end();
+        close(pipe_fd);
+        ASSERT_TRUE(ended) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->exit_code(), 1);
+        EXPECT_EQ(run.row(3), prompt + " ab*Break*") << run.pane->screen_text();
+        EXPECT_TRUE(at_start_of_empty_line(run)) << run.pane->screen_text();
+        EXPECT_TRUE(run.pane->modes_restored());
+        EXPECT_TRUE(run.unchanged());
+    }
+}
+
+// Standard output through a pipe whose reader writes to the same terminal:
+// its lines come out as lines (the terminal's output processing is left
+// on), the echo of the answer follows the question where that reader left
+// the cursor, and gives way to what the pipe brings next.
+TEST(Terminal, OutputPipedToAReaderOnTheSameTerminalIsShownAsLinesWithTheEchoAfterTheQuestion) {
+    struct Case {
+        std::string typed, last_key, row3, row4;
+        int cursor_row, cursor_col;
+        bool patched;
+    } cases[] = {
+        {"Yx", "Enter", prompt + " Y", "The patch was successful, QBASIC.EXE was changed.", 5, 1, true},
+        {"Nx", "Enter", prompt + " N", "", 4, 1, false},
+        {"abx", "C-c", prompt + " *Break*", "", 3, 33, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " " + c.last_key);
+        PaneRun::Options o;
+        o.redirections = "| cat";
+        PaneRun run(o);
+        ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+        EXPECT_EQ(run.row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.");
+        EXPECT_EQ(run.row(2), "If you have, press Y and enter to continue, any other key to abort.");
+        run.pane->send_text(c.typed);
+        run.pane->send_key("BSpace");
+        std::string echo = c.typed.substr(0, c.typed.size() - 1);
+        ASSERT_TRUE(run.row_becomes(3, prompt + " " + echo)) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->cursor_col(), 26 + int(echo.size()));
+        run.pane->send_key(c.last_key);
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.row(1), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.") << run.pane->screen_text();
+        EXPECT_EQ(run.row(2), "If you have, press Y and enter to continue, any other key to abort.");
+        EXPECT_EQ(run.row(3), c.row3);
+        EXPECT_EQ(run.row(4), c.row4);
+        EXPECT_EQ(run.row(5), "");
+        EXPECT_EQ(run.pane->cursor_row(), c.cursor_row);
+        EXPECT_EQ(run.pane->cursor_col(), c.cursor_col);
+        EXPECT_TRUE(run.pane->modes_restored());
+        EXPECT_EQ(run.patched(), c.patched);
     }
 }

@@ -5,8 +5,7 @@
 
 namespace test {
 
-std::string ScreenDump::row(int r) const {
-    if (r < 1 || r > rows) return {};
+std::string row_text(const std::vector<uint16_t>& cells, int columns, int r) {
     std::string s;
     for (int c = 0; c < columns; ++c) {
         size_t i = size_t((r - 1) * columns + c);
@@ -14,6 +13,11 @@ std::string ScreenDump::row(int r) const {
     }
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
+}
+
+std::string ScreenDump::row(int r) const {
+    if (r < 1 || r > rows) return {};
+    return row_text(cells, columns, r);
 }
 
 ScreenDump parse_screen_dump(const std::vector<uint8_t>& d) {

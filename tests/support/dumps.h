@@ -11,6 +11,10 @@
 
 namespace test {
 
+// Row r (from 1) of a screen's cells as text, trailing blanks removed;
+// blanks where the cells end.
+std::string row_text(const std::vector<uint16_t>& cells, int columns, int r);
+
 // What SCRDUMP.COM wrote: the display state and the cells of the page.
 struct ScreenDump {
     uint8_t mode = 0, columns = 0, rows = 0, page = 0;

@@ -23,15 +23,4 @@ inline std::string filled_string(size_t size) {
     return bytes;
 }
 
-// QBASIC.EXE as the patch expects it: 194,309 bytes of the fill, with
-// "*.TXT" at byte 187,504 unless left out.
-inline std::vector<uint8_t> target_file(bool with_pattern = true) {
-    std::vector<uint8_t> bytes = filled(194309);
-    if (with_pattern) {
-        const char pattern[] = "*.TXT";
-        for (size_t i = 0; i < 5; ++i) bytes[187504 + i] = uint8_t(pattern[i]);
-    }
-    return bytes;
-}
-
 }  // namespace test

@@ -31,7 +31,7 @@ void check_outcome(const Scenario& s, const Outcome& o) {
     if (s.screen) {
         for (size_t row = 1; row <= o.rows.size(); ++row) {
             std::string want = row <= s.screen->size() ? (*s.screen)[row - 1] : "";
-            EXPECT_TRUE(matches_with_segment(want, o.rows[row - 1]))
+            EXPECT_TRUE(matches_with_segment(want, o.rows[row - 1], o.load_segment))
                 << "row " << row << "\n  want: " << want << "\n  got:  " << o.rows[row - 1];
         }
     }
@@ -40,8 +40,11 @@ void check_outcome(const Scenario& s, const Outcome& o) {
         EXPECT_EQ(o.cursor.second, s.cursor->second) << "cursor column";
     }
     if (s.output) {
-        EXPECT_TRUE(matches_with_segment(*s.output, o.output))
+        EXPECT_TRUE(matches_with_segment(*s.output, o.output, o.load_segment))
             << "want: " << printable(*s.output) << "\ngot:  " << printable(o.output);
+    }
+    if (s.input_left && o.input_left) {
+        EXPECT_EQ(printable(*o.input_left), printable(*s.input_left)) << "console input left for the next program";
     }
     for (const ExpectedFile& e : s.expected_files) check_file(s, e, o.file(e.name));
 }

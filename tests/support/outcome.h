@@ -24,6 +24,12 @@ struct Outcome {
     std::vector<std::string> rows;  // every row of the screen, from row 1
     std::pair<int, int> cursor;     // row, column from 1
     std::string output;             // what went to redirected standard output
+    // The console input that DOS still held for the next program, where the
+    // runner can read it.
+    std::optional<std::string> input_left;
+    // The segment the program was loaded at, four hex digits, where the
+    // runner knows it: the report must name exactly that.
+    std::optional<std::string> load_segment;
     std::function<FileSeen(const std::string& name)> file;
     std::string log;  // the runner's own account, shown when the exit code differs
 

@@ -9,10 +9,20 @@
 #include <stdexcept>
 
 #include "tests/support/fill.h"
+#include "version.h"
 
 namespace test {
 
 namespace {
+
+// "{version}" in what a run shows stands for the version that the build
+// gives the program.
+std::string with_version(std::string text) {
+    const std::string mark = "{version}";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+        text.replace(at, mark.size(), filtmend_version);
+    return text;
+}
 
 std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
@@ -151,7 +161,7 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
         if (in_screen && !line.empty() && line[0] == '|') {
             std::string row = line.substr(1);
             while (!row.empty() && row.back() == ' ') row.pop_back();
-            s.screen->push_back(row);
+            s.screen->push_back(with_version(row));
             continue;
         }
         in_screen = false;
@@ -164,6 +174,7 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
         try {
             if (key == "title") s.title = value;
             else if (key == "runners") s.runners = w;
+            else if (key == "arguments") s.arguments = value;
             else if (key == "dos") {
                 size_t dot = value.find('.');
                 s.dos_major = uint8_t(std::stoi(value.substr(0, dot)));
@@ -187,6 +198,11 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             else if (key == "stdin") s.stdin_bytes = unescape(value);
             else if (key == "stdout") s.stdout_redirected = value == "redirected";
             else if (key == "stdin-device") s.stdin_device = value;
+            else if (key == "device-sends") s.device_sends = unescape(value);
+            else if (key == "redirected-drive") {
+                if (value.size() != 1 || value[0] < 'A' || value[0] > 'Z') throw std::runtime_error("not a drive letter: " + value);
+                s.redirected_drive = value[0];
+            }
             else if (key == "stdout-device") s.stdout_device = value;
             else if (key == "fault") s.faults.push_back(value);
             else if (key == "kernel") s.kernel = w;
@@ -222,7 +238,9 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             } else if (key == "cursor") s.cursor = {std::stoi(w.at(0)), std::stoi(w.at(1))};
             else if (key == "output") {
                 if (!s.output) s.output.emplace();
-                *s.output += unescape(value);
+                *s.output += with_version(unescape(value));
+            } else if (key == "input-left") {
+                s.input_left = value == "none" ? "" : hex_bytes(value);
             } else if (key == "expect-file") {
                 ExpectedFile e;
                 e.name = w.at(0);
@@ -269,11 +287,16 @@ std::vector<std::string> scenario_paths(const std::string& folder) {
     return out;
 }
 
-bool matches_with_segment(const std::string& expected, const std::string& actual) {
+bool matches_with_segment(const std::string& expected, const std::string& actual,
+                          const std::optional<std::string>& load_segment) {
     if (expected.size() != actual.size()) return false;
     for (size_t i = 0; i < expected.size(); ++i) {
-        if (expected.compare(i, 4, "SSSS") == 0 && i + 4 <= actual.size() &&
-            std::all_of(actual.begin() + long(i), actual.begin() + long(i) + 4, [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); })) {
+        bool segment = load_segment ? actual.compare(i, 4, *load_segment) == 0
+                                    : i + 4 <= actual.size() &&
+                                          std::all_of(actual.begin() + long(i), actual.begin() + long(i) + 4, [](char c) {
+                                              return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+                                          });
+        if (expected.compare(i, 4, "SSSS") == 0 && segment) {
             i += 3;
             continue;
         }

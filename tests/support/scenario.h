@@ -48,11 +48,14 @@ struct Scenario {
     std::string title;
     std::vector<std::string> runners = {"model", "dos", "host"};
     uint8_t dos_major = 6, dos_minor = 22;
+    std::string arguments;  // the command line after the program's name
     std::vector<ScenarioFile> files;
     std::vector<uint16_t> keys, keys_later;  // BIOS key words
     std::optional<std::string> stdin_bytes;
     bool stdout_redirected = false;
     std::optional<std::string> stdin_device, stdout_device;  // a DOS device: NUL, AUX
+    char redirected_drive = 'C';
+    std::string device_sends;  // what `AUX silent` sends before it falls silent  // where the files of stdin: and stdout: are
     std::vector<std::string> faults;
     std::vector<std::string> kernel;  // ways of a real kernel: buffers, breaks
     // The FreeDOS bench only (tests/freedos).
@@ -67,6 +70,7 @@ struct Scenario {
     std::optional<std::vector<std::string>> screen;
     std::optional<std::pair<int, int>> cursor;  // row, column from 1
     std::optional<std::string> output;
+    std::optional<std::string> input_left;  // console input DOS holds after the run
     std::vector<ExpectedFile> expected_files;
     std::optional<std::pair<uint16_t, uint16_t>> critical;  // AX, DI at INT 24h
 
@@ -81,7 +85,9 @@ Scenario parse_scenario(const std::string& name, const std::string& text);
 Scenario load_scenario(const std::string& path);
 std::vector<std::string> scenario_paths(const std::string& folder);
 
-// "SSSS" in an expected row or output stands for any four hex digits.
-bool matches_with_segment(const std::string& expected, const std::string& actual);
+// "SSSS" in an expected row or output stands for any four hex digits, or
+// for load_segment's exactly where the runner knows it.
+bool matches_with_segment(const std::string& expected, const std::string& actual,
+                          const std::optional<std::string>& load_segment = std::nullopt);
 
 }  // namespace test

@@ -28,6 +28,24 @@ void stage_fault(virt::Machine& m, const std::string& fault) {
         if (!m.disk_buffers) m.use_disk_buffers();
         m.disk_buffers->refusal = critical_general_failure;
         return;
+    } else if (fault.rfind("critical-at-write ", 0) == 0) {
+        critical.code = uint8_t(std::stoul(fault.substr(18), nullptr, 16));
+    } else if (fault.rfind("critical-at-read ", 0) == 0) {
+        critical.ah = 0x3F;
+        critical.writing = false;
+        critical.code = uint8_t(std::stoul(fault.substr(17), nullptr, 16));
+    } else if (fault == "path-not-found-at-open") {
+        m.disk.faults.push_back({virt::DriveOperation::open, dos_path_not_found});
+        return;
+    } else if (fault == "current-directory-fails") {
+        m.disk.faults.push_back({virt::DriveOperation::current_directory, dos_invalid_drive});
+        return;
+    } else if (fault == "device-info-fails") {
+        m.device_info_fails = true;
+        return;
+    } else if (fault == "disk-full") {
+        m.disk.free_space = 0;
+        return;
     } else if (fault == "shared-by-another-program") {
         m.disk.hold("QBASIC.EXE", virt::Holding::deny_all);
         return;
@@ -66,6 +84,11 @@ virt::Adapter adapter(const std::string& name) {
 
 void stage(virt::Machine& m, const Scenario& s) {
     if (s.display) m.set_display(adapter(s.display->adapter), s.display->mode, s.display->rows);
+    // Where DOS loads the program: digits that a report must get right.
+    m.psp_segment = 0x9FA0;
+    // The command tail as COMMAND.COM passes it, from the blank after the
+    // program's name, into the program segment prefix just placed.
+    if (!s.arguments.empty()) m.set_command_tail(" " + s.arguments);
     m.dos_major = s.dos_major;
     m.dos_minor = s.dos_minor;
     for (const ScenarioFile& f : s.files) {
@@ -79,17 +102,23 @@ void stage(virt::Machine& m, const Scenario& s) {
     for (const Step& step : s.steps)
         if (step.kind == Step::press)
             for (uint16_t key : step.keys) m.type_later({key});
+    m.redirected_file_drive = uint8_t(s.redirected_drive - 'A');
     if (s.stdin_bytes) m.redirect_stdin(*s.stdin_bytes);
     if (s.stdout_redirected) m.redirect_stdout();
     // NUL reads a byte of 0 each time; AUX with no serial port behind it
     // fails every transfer with a critical error.
-    auto device = [](const std::string& name) {
+    auto device = [&m](const std::string& name) {
         if (name == "NUL") return virt::HandleKind::null_device;
         if (name == "AUX") return virt::HandleKind::failing_device;
         if (name == "AUX silent") return virt::HandleKind::silent_device;
+        if (name == "AUX not-ready") {
+            m.device_failure = critical_not_ready;
+            return virt::HandleKind::failing_device;
+        }
         throw std::runtime_error("no modelled device " + name);
     };
     if (s.stdin_device) m.connect(0, device(*s.stdin_device));
+    m.device_sends = s.device_sends;
     if (s.stdout_device) m.connect(1, device(*s.stdout_device));
     bool msdos = false;
     for (const std::string& way : s.kernel) {

@@ -1,8 +1,10 @@
 // KEYLATER ticks word...: stays resident and types the key words later,
 // from the timer (INT 1Ch): each one once the keyboard buffer has been
 // empty for `ticks` timer ticks. The last word is typed again each time
-// the buffer has stayed empty that long (a key that a program dropped on
-// purpose, as the key wait after a failure does), up to 100 times.
+// the buffer has stayed empty four times that long (a key that a program
+// dropped on purpose, as the key wait after a failure does), up to 100
+// times: long enough that the program that took it has ended and the
+// batch has gone on to the next tool, which should find nothing typed.
 #include "tool.inc"
 
 old_timer:      .long 0
@@ -23,11 +25,14 @@ timer:
     cmpw    0x1C, %ax
     jne     busy
     incw    %cs:quiet
-    movw    %cs:quiet, %ax
-    cmpw    %cs:quiet_needed, %ax
+    movw    %cs:quiet_needed, %ax
+    movw    %cs:next, %bx
+    cmpw    %cs:count, %bx
+    jb      4f
+    shlw    $2, %ax                         // a repeat waits four times as long
+4:  cmpw    %ax, %cs:quiet
     jb      done
     movw    $0, %cs:quiet
-    movw    %cs:next, %bx
     cmpw    %cs:count, %bx
     jb      1f
     cmpw    $0, %cs:repeats

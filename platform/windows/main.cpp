@@ -1,0 +1,207 @@
+// filtmend.exe: the modelled PC with Windows' parts plugged in. The current
+// folder is drive C, the console is the screen and the keyboard, and the
+// process's standard input and output are DOS handles 0 and 1.
+#include <windows.h>
+
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/entry.h"
+#include "platform/native/command_line.h"
+#include "platform/native/machine_screen.h"
+#include "platform/virtual/machine.h"
+#include "platform/windows/console_keyboard.h"
+#include "platform/windows/console_screen.h"
+#include "platform/windows/run_guard.h"
+#include "platform/windows/streams.h"
+#include "platform/windows/windows_drive.h"
+#include "platform/windows/windows_errors.h"
+
+namespace {
+
+using virt::HandleKind;
+
+// The narrowest screen of the PC.
+constexpr int narrowest_console = 40;
+
+// The manual beside filtmend.exe in its archive.
+constexpr const char* manual_name = "FILTMEND.TXT";
+
+// Windows' line end for the program's own texts.
+std::string with_cr_lf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+void report(const std::string& message) {
+    uint32_t e;
+    if (void* err = host::standard_handle(2)) host::write_fully(err, with_cr_lf("filtmend: " + message + "\n"), e);
+}
+
+// --help and --version: standard output only.
+int show(const std::string& text) {
+    uint32_t e = 0;
+    if (host::write_fully(host::standard_handle(1), with_cr_lf(text), e)) return 0;
+    report(std::string("standard output: ") + host::error_text(e));
+    return 1;
+}
+
+std::wstring current_folder() {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring path(n, L'\0');
+    n = GetCurrentDirectoryW(n, path.data());
+    path.resize(n);
+    if (!path.empty() && path.back() == L'\\') path.pop_back();  // the root of a drive
+    return path;
+}
+
+host::ConsoleScreen* screen_to_give_back = nullptr;
+host::ConsoleKeyboard* keyboard_to_give_back = nullptr;
+
+void give_console_back() {
+    if (screen_to_give_back) screen_to_give_back->give_back();
+    if (keyboard_to_give_back) keyboard_to_give_back->give_back();
+}
+
+// A crash gives the console back too before Windows ends the process.
+LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
+    give_console_back();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* names[] = {"input", "output", "error"};
+    for (int i = 0; i < 3; ++i)
+        if (!host::standard_handle(i)) {
+            if (i != 2) report(std::string("standard ") + names[i] + " is closed; nothing was done");
+            return 2;
+        }
+    std::string usage_error;
+    switch (host::read_command_line(argc, argv, usage_error)) {
+    case host::Command::run:
+        break;
+    case host::Command::help:
+        return show(host::help_text(manual_name));
+    case host::Command::version:
+        return show(host::version_text());
+    case host::Command::usage_error: {
+        uint32_t e;
+        host::write_fully(host::standard_handle(2), with_cr_lf(usage_error), e);
+        return 2;
+    }
+    }
+
+    void* in_handle = host::standard_handle(0);
+    void* out_handle = host::standard_handle(1);
+    HandleKind in = host::handle_kind(in_handle), out = host::handle_kind(out_handle);
+    bool keyboard = in == HandleKind::console;
+    void* display = out == HandleKind::console ? out_handle : nullptr;
+    if (!display && keyboard) {
+        HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console != INVALID_HANDLE_VALUE) display = console;
+    }
+
+    std::optional<host::ConsoleScreen> screen;
+    if (display) {
+        screen.emplace();
+        if (!screen->open(display)) {
+            screen.reset();
+        } else if (screen->columns() < narrowest_console) {
+            int columns = screen->columns();
+            screen->give_back();
+            report("the console is " + std::to_string(columns) + " columns wide; it needs at least " +
+                   std::to_string(narrowest_console));
+            return 2;
+        }
+    }
+    screen_to_give_back = screen ? &*screen : nullptr;
+    SetUnhandledExceptionFilter(on_crash);
+
+    virt::Machine m;
+    m.connect(0, in);
+    m.connect(1, out);
+    // The machine starts with the 80 x 25 screen; set up anew only for another.
+    uint8_t mode = screen && screen->columns() < 80 ? 1 : 3;
+    uint8_t rows = screen ? host::screen_rows(screen->rows()) : 25;
+    if (mode != 3 || rows != 25) m.set_display(virt::Adapter::vga, mode, rows);
+
+    host::WindowsDrive drive(current_folder(), [&m](uint8_t code, host::Transfer transfer) {
+        m.drive_critical_error(code, transfer == host::Transfer::writing);
+    });
+    m.drive = &drive;
+
+    host::OutputFile output(out_handle);
+    auto draw = [&] {
+        if (!screen) return;
+        host::RunGuard guard;
+        screen->draw(host::screen_image(m));
+    };
+    // Before any answer is taken, what was written must have gone out: a
+    // program that cannot show its warning must not act.
+    auto send_output = [&] {
+        if (!output.flush()) throw virt::Terminated{1, false};
+    };
+
+    std::optional<host::ConsoleKeyboard> kb;
+    if (keyboard) {
+        kb.emplace(in_handle);
+        keyboard_to_give_back = &*kb;
+        kb->before_wait = draw;
+    }
+    if (screen || keyboard) host::install_control_handler(keyboard, give_console_back);
+    // Last of the set-up: a title shows that the keys are the program's now.
+    if (screen) screen->show_title();
+    m.poll_keys = [&](virt::Machine& machine, bool wait) {
+        send_output();
+        if (kb) kb->poll(machine, wait);
+        else if (wait) throw virt::Terminated{1, false};  // no keyboard will ever answer
+    };
+
+    std::optional<host::InputFile> input;
+    if (in == HandleKind::file) {
+        input.emplace(in_handle);
+        input->before_read = [&] {
+            send_output();
+            draw();
+        };
+        m.stdin_source = [&](uint8_t& b) { return input->next(b); };
+    }
+    if (out == HandleKind::file)
+        m.stdout_sink = [&](uint8_t b) {
+            if (!output.put(b)) throw virt::Terminated{1, false};
+        };
+
+    auto finish = [&](int code, std::string failure) {
+        draw();
+        output.flush();
+        host::RunGuard guard;
+        give_console_back();
+        if (output.error()) {
+            failure = std::string("standard output: ") + host::error_text(output.error()) + "; the run was stopped";
+            code = 1;
+        }
+        if (!failure.empty()) report(failure);
+        return code;
+    };
+    // The program's own end leaves the process at once: nothing is held
+    // that the system does not take back.
+    m.on_terminate = [&](uint8_t code) { std::_Exit(finish(code, "")); };
+
+    int code = 1;
+    std::string failure;
+    try {
+        code = m.run([] { program_entry(); });
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    return finish(code, failure);
+}

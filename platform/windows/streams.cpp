@@ -1,0 +1,64 @@
+#include "platform/windows/streams.h"
+
+#include <windows.h>
+
+namespace host {
+
+namespace {
+
+constexpr size_t output_block = 4096;
+
+}  // namespace
+
+void* standard_handle(int which) {
+    static const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE h = GetStdHandle(ids[which]);
+    return h == INVALID_HANDLE_VALUE ? nullptr : h;  // a process started without one has NULL
+}
+
+virt::HandleKind handle_kind(void* h) {
+    DWORD mode;
+    if (GetConsoleMode(h, &mode)) return virt::HandleKind::console;
+    DWORD type = GetFileType(h);
+    // A character device that is no console: NUL, or a port that DOS would
+    // see as a device too.
+    if (type == FILE_TYPE_CHAR || (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR))
+        return virt::HandleKind::null_device;
+    return virt::HandleKind::file;
+}
+
+bool write_fully(void* h, std::string_view bytes, uint32_t& error) {
+    while (!bytes.empty()) {
+        DWORD n = 0;
+        if (!WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr)) {
+            error = GetLastError();
+            return false;
+        }
+        bytes.remove_prefix(n);
+    }
+    return true;
+}
+
+bool InputFile::next(uint8_t& byte) {
+    if (before_read) before_read();
+    DWORD n = 0;
+    // The end of a file, or of a pipe whose writer has gone.
+    return ReadFile(handle_, &byte, 1, &n, nullptr) && n == 1;
+}
+
+bool OutputFile::put(uint8_t byte) {
+    if (error_) return false;
+    buffer_ += char(byte);
+    return buffer_.size() < output_block || flush();
+}
+
+bool OutputFile::flush() {
+    if (!error_ && !buffer_.empty()) {
+        uint32_t e = 0;
+        if (!write_fully(handle_, buffer_, e)) error_ = e ? e : ERROR_WRITE_FAULT;
+    }
+    buffer_.clear();
+    return !error_;
+}
+
+}  // namespace host

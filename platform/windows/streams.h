@@ -1,0 +1,51 @@
+// Standard input and output of filtmend.exe as DOS handles 0 and 1. The
+// bytes pass as they are: DOS's line end, CR LF, is Windows' own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/virtual/machine.h"
+
+namespace host {
+
+// A standard handle (0, 1, 2); nullptr when the process has none.
+void* standard_handle(int which);
+
+// What a standard handle is to DOS: the console, the null device (any
+// other character device), or a file (a disk file, a pipe).
+virt::HandleKind handle_kind(void* handle);
+
+// Writes all the bytes; false, with the error, when a write fails.
+bool write_fully(void* handle, std::string_view bytes, uint32_t& error);
+
+// Redirected standard input, one byte a read so that nothing after the
+// answer is taken from a file that others read on.
+class InputFile {
+public:
+    explicit InputFile(void* handle) : handle_(handle) {}
+    bool next(uint8_t& byte);  // false at the end
+    std::function<void()> before_read;  // a read may block: draw first
+
+private:
+    void* handle_;
+};
+
+// Redirected standard output, gathered and written in blocks. After the
+// first failed write nothing more is written.
+class OutputFile {
+public:
+    explicit OutputFile(void* handle) : handle_(handle) {}
+    bool put(uint8_t byte);  // false once a write has failed
+    bool flush();
+    uint32_t error() const { return error_; }  // of the failed write, else 0
+
+private:
+    void* handle_;
+    uint32_t error_ = 0;
+    std::string buffer_;
+};
+
+}  // namespace host

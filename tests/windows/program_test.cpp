@@ -1,0 +1,237 @@
+// filtmend.exe under Wine as a Windows command: its arguments, redirected
+// standard input and output (files and pipes, DOS's CR LF kept), a file that
+// another Windows program holds open for writing, and the console given
+// back after a run in a tmux pane.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/host/native.h"
+#include "tests/support/outcome.h"
+#include "tests/support/scenario.h"
+#include "version.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string patched = std::string("*.*\0\0", 5);
+const std::string warnings =
+    "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.\r\n"
+    "If you have, press Y and enter to continue, any other key to abort.\r\n";
+const std::string success = "The patch was successful, QBASIC.EXE was changed.\r\n";
+
+struct Folder {
+    native::TempFolder temp;
+    fs::path c = temp.path() / "c";
+    explicit Folder(const std::string& target_name = "QBASIC.EXE") {
+        fs::create_directory(c);
+        if (!target_name.empty()) native::write_file(c / target_name, native::target_bytes());
+    }
+    // Standard input from a file of these bytes.
+    native::Finished run(const std::vector<std::string>& args, const std::string& input) {
+        native::write_file(temp.path() / "stdin", input);
+        int in = open((temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+        std::vector<std::string> argv = {FILTMEND_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        native::Finished f = native::run_detached(argv, c, in);
+        close(in);
+        return f;
+    }
+    std::optional<std::string> target(const std::string& name = "QBASIC.EXE") { return native::read_file(c / name); }
+};
+
+}  // namespace
+
+TEST(WindowsCommand, HelpAndVersionGoToStandardOutputWithWindowsLineEnds) {
+    Folder f;
+    native::Finished help = f.run({"--help"}, "Y\r\n");
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(help.output.starts_with("Usage: filtmend [--help | --version]\r\n")) << help.output;
+    EXPECT_NE(help.output.find("see FILTMEND.TXT.\r\n"), std::string::npos) << help.output;
+    EXPECT_EQ(help.output.find("\n\n"), std::string::npos) << "a bare line feed in\n" << help.output;
+    native::Finished version = f.run({"--version"}, "Y\r\n");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.output, std::string("filtmend ") + filtmend_version + "\r\n");
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
+
+TEST(WindowsCommand, AnyOtherArgumentIsAUsageErrorWithExitCode2) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"x"}, {"--help", "x"}, {"/?"}}) {
+        SCOPED_TRACE(args.back());
+        Folder f;
+        native::Finished run = f.run(args, "Y\r\n");
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors, "filtmend: unexpected argument '" + args.back() +
+                                  "'; usage: filtmend [--help | --version]\r\n");
+        EXPECT_EQ(f.target(), native::target_bytes());
+    }
+}
+
+TEST(WindowsRedirected, AnswersFromAFileAndWritesDosLineEnds) {
+    struct Case {
+        std::string input, output;
+        int exit_code;
+        bool patched;
+    } cases[] = {
+        {"Y\r\n", warnings + "Do you wish to continue? Y\r\n" + success, 0, true},
+        {"y\r\n", warnings + "Do you wish to continue? y\r\n" + success, 0, true},
+        {"N\r\n", warnings + "Do you wish to continue? N\r\n", 0, false},
+        {"\r\n", warnings + "Do you wish to continue? \r\n", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::printable(c.input));
+        Folder f;
+        native::Finished run = f.run({}, c.input);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_EQ(f.target(), native::target_bytes(c.patched ? patched : "*.TXT"));
+    }
+}
+
+TEST(WindowsRedirected, AnswersFromAPipe) {
+    Folder f;
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    ASSERT_EQ(write(p[1], "Y\r\n", 3), 3);
+    close(p[1]);
+    native::Finished run = native::run_detached({FILTMEND_PROGRAM}, f.c, p[0]);
+    close(p[0]);
+    EXPECT_EQ(run.output, warnings + "Do you wish to continue? Y\r\n" + success);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(f.target(), native::target_bytes(patched));
+}
+
+TEST(WindowsRedirected, AMissingFileIsReportedAndNotCreated) {
+    Folder f("");
+    native::Finished run = f.run({}, "Y\r\n");
+    EXPECT_TRUE(test::matches_with_segment(
+        warnings + "Do you wish to continue? Y\r\n\r\nFile not found in module FILTMEND at address SSSS:0061\r\n",
+        run.output))
+        << run.output;
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(fs::is_empty(f.c));
+}
+
+TEST(WindowsRedirected, FindsTheFileByWindowsCaseInsensitiveNames) {
+    Folder f("qbasic.exe");
+    native::Finished run = f.run({}, "Y\r\n");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(f.target("qbasic.exe"), native::target_bytes(patched));
+    EXPECT_FALSE(fs::exists(f.c / "QBASIC.EXE"));
+}
+
+TEST(WindowsRedirected, AReadOnlyFileIsNotWritten) {
+    Folder f;
+    fs::permissions(f.c / "QBASIC.EXE", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    native::Finished run = f.run({}, "Y\r\n");
+    EXPECT_TRUE(test::matches_with_segment(
+        warnings + "Do you wish to continue? Y\r\n\r\nPath/File access error in module FILTMEND at address SSSS:00CE\r\n",
+        run.output))
+        << run.output;
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
+
+// Another Windows program (a process of its own) has the file open for
+// writing: DOS's sharing violation, "Permission denied".
+TEST(WindowsSharing, AFileThatAnotherProgramHoldsForWritingIsPermissionDenied) {
+    Folder f;
+    int to_holder[2], from_holder[2];
+    ASSERT_EQ(pipe2(to_holder, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(from_holder, O_CLOEXEC), 0);
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        dup2(to_holder[0], 0);
+        dup2(from_holder[1], 1);
+        if (chdir(f.c.c_str()) != 0) _exit(126);
+        execl(WINE_RUN, WINE_RUN, HOLD_FILE_EXE, "QBASIC.EXE", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(to_holder[0]);
+    close(from_holder[1]);
+    char said[5] = {};
+    ASSERT_EQ(read(from_holder[0], said, 5), 5) << "the other program did not open the file";
+    ASSERT_EQ(std::string(said, 5), "held\n");
+
+    native::Finished run = f.run({}, "Y\r\n");
+    EXPECT_TRUE(test::matches_with_segment(
+        warnings + "Do you wish to continue? Y\r\n\r\nPermission denied in module FILTMEND at address SSSS:0061\r\n",
+        run.output))
+        << run.output;
+    EXPECT_EQ(run.exit_code, 1);
+
+    close(to_holder[1]);  // the other program lets go
+    int status = 0;
+    waitpid(holder, &status, 0);
+    close(from_holder[0]);
+    EXPECT_EQ(f.target(), native::target_bytes());
+    // Once it has let go, the patch goes through.
+    EXPECT_EQ(f.run({}, "Y\r\n").exit_code, 0);
+    EXPECT_EQ(f.target(), native::target_bytes(patched));
+}
+
+TEST(WindowsConsole, ANarrowConsoleIsRefusedWithExitCode2) {
+    Folder f;
+    fs::path control = f.temp.path() / "control";
+    fs::create_directory(control);
+    native::TmuxPane::Launch launch;
+    launch.folder = f.c;
+    launch.columns = 39;
+    native::TmuxPane pane(control, launch);
+    ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+    EXPECT_EQ(pane.exit_code(), 2);
+    EXPECT_NE(pane.screen_text().find("at least 40"), std::string::npos) << pane.screen_text();
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
+
+TEST(WindowsRedirected, OutputThatCannotBeWrittenStopsTheRunWithExitCode1) {
+    Folder f;
+    native::write_file(f.temp.path() / "stdin", "Y\r\n");
+    int in = open((f.temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    close(p[0]);  // no reader
+    native::Handles h;
+    h.stdin_fd = in;
+    h.stdout_fd = p[1];
+    native::Finished run = native::run_detached({FILTMEND_PROGRAM}, f.c, h);
+    close(p[1]);
+    close(in);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.errors.find("filtmend: standard output: "), std::string::npos) << run.errors;
+    EXPECT_TRUE(run.errors.ends_with("; the run was stopped\r\n")) << run.errors;
+    // The warning never went out, so the answer was not taken.
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
+
+// Without a console keyboard (the answer from a pipe that stays silent), a
+// Ctrl-C ends the program as it ends a console program, with the console
+// given back.
+TEST(WindowsConsole, ACtrlCWithoutAKeyboardEndsTheProgramAndGivesTheConsoleBack) {
+    Folder f;
+    fs::path control = f.temp.path() / "control";
+    fs::create_directory(control);
+    native::TmuxPane::Launch launch;
+    launch.folder = f.c;
+    launch.launcher = "trap '' INT;";
+    launch.prefix = "mkfifo silent && { sleep 600 > silent & }";
+    launch.redirections = "< silent";
+    native::TmuxPane pane(control, launch);
+    ASSERT_TRUE(pane.wait_until([&] {
+        for (const std::string& r : pane.rows())
+            if (r.find("Do you wish to continue?") != std::string::npos) return true;
+        return false;
+    })) << pane.screen_text();
+    pane.send_key("C-c");
+    ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+    EXPECT_NE(pane.exit_code(), 0);
+    EXPECT_TRUE(pane.modes_restored());
+    EXPECT_TRUE(pane.cursor_visible());
+    EXPECT_EQ(f.target(), native::target_bytes());
+}

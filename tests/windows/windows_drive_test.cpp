@@ -1,0 +1,110 @@
+// Drive C of filtmend.exe on a real folder.
+#include "platform/windows/windows_drive.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_errors.h"
+#include "tests/windows/windows_test_folder.h"
+
+namespace {
+
+struct Drive {
+    wintest::Folder folder;
+    int criticals = 0;
+    host::WindowsDrive drive{folder.path(), [this](uint8_t, host::Transfer) { ++criticals; }};
+};
+
+HANDLE writer_of(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+}
+
+}  // namespace
+
+TEST(WindowsDrive, FindsTheFileWhateverTheCaseOfItsName) {
+    Drive d;
+    d.folder.write(L"qbasic.exe", "abc");
+    int file = -1;
+    ASSERT_EQ(d.drive.open("C:\\QBASIC.EXE", OpenAccess::read_write, file), 0);
+    uint8_t buf[8];
+    uint16_t done = 0;
+    EXPECT_EQ(d.drive.read(file, buf, 8, done), 0);
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(d.drive.seek(file, 1), 0);
+    EXPECT_EQ(d.drive.write(file, reinterpret_cast<const uint8_t*>("XY"), 2, done), 0);
+    EXPECT_EQ(d.drive.close(file), 0);
+    EXPECT_EQ(d.folder.read(L"qbasic.exe"), "aXY");
+}
+
+TEST(WindowsDrive, AFileThatAnotherHoldsForWritingIsASharingViolation) {
+    Drive d;
+    d.folder.write(L"QBASIC.EXE", "abc");
+    HANDLE other = writer_of(d.folder / L"QBASIC.EXE");
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    int file = -1;
+    for (OpenAccess access : {OpenAccess::read_write, OpenAccess::read}) {
+        EXPECT_EQ(d.drive.open("C:\\QBASIC.EXE", access, file), dos_access_denied);
+        EXPECT_EQ(d.drive.extended_error(dos_access_denied), extended_sharing_violation);
+    }
+    CloseHandle(other);
+    EXPECT_EQ(d.folder.read(L"QBASIC.EXE"), "abc");
+}
+
+TEST(WindowsDrive, WhileTheProgramHasTheFileNoOtherCanWriteIt) {
+    Drive d;
+    d.folder.write(L"QBASIC.EXE", "abc");
+    int file = -1;
+    ASSERT_EQ(d.drive.open("C:\\QBASIC.EXE", OpenAccess::read, file), 0);
+    EXPECT_EQ(writer_of(d.folder / L"QBASIC.EXE"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    d.drive.close(file);
+}
+
+TEST(WindowsDrive, AReadOnlyFileOpensForReadingOnly) {
+    Drive d;
+    d.folder.write(L"QBASIC.EXE", "abc", true);
+    int file = -1;
+    EXPECT_EQ(d.drive.open("C:\\QBASIC.EXE", OpenAccess::read_write, file), dos_access_denied);
+    EXPECT_EQ(d.drive.extended_error(dos_access_denied), dos_access_denied);
+    ASSERT_EQ(d.drive.open("C:\\QBASIC.EXE", OpenAccess::read, file), 0);
+    uint16_t done = 0;
+    EXPECT_EQ(d.drive.write(file, reinterpret_cast<const uint8_t*>("X"), 1, done), dos_access_denied);
+    d.drive.close(file);
+    EXPECT_EQ(d.drive.create("C:\\QBASIC.EXE", file), dos_access_denied);
+    EXPECT_EQ(d.folder.read(L"QBASIC.EXE"), "abc");
+}
+
+TEST(WindowsDrive, RefusesWhatIsNoFileAsDosDoes) {
+    Drive d;
+    CreateDirectoryW((d.folder / L"QBASIC.EXE").c_str(), nullptr);
+    int file = -1;
+    struct Case {
+        const char* path;
+        uint16_t code;
+    } cases[] = {
+        {"C:\\QBASIC.EXE", dos_access_denied},      // a folder
+        {"C:\\NONE.EXE", dos_file_not_found},
+        {"C:\\NONE\\QBASIC.EXE", dos_path_not_found},
+        {"D:\\QBASIC.EXE", dos_path_not_found},     // another drive
+        {"C:\\NUL", dos_access_denied},             // a device, not a file of the drive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(d.drive.open(c.path, OpenAccess::read, file), c.code);
+    }
+    EXPECT_EQ(d.criticals, 0);
+}
+
+TEST(WindowsDrive, AWriteOfNoBytesCutsTheFileAtThePointer) {
+    Drive d;
+    d.folder.write(L"QBASIC.EXE", "abcdef");
+    int file = -1;
+    ASSERT_EQ(d.drive.open("C:\\QBASIC.EXE", OpenAccess::read_write, file), 0);
+    uint16_t done = 0;
+    EXPECT_EQ(d.drive.seek(file, 2), 0);
+    EXPECT_EQ(d.drive.write(file, nullptr, 0, done), 0);
+    d.drive.close(file);
+    EXPECT_EQ(d.folder.read(L"QBASIC.EXE"), "ab");
+}
