@@ -167,9 +167,9 @@ private:
         return true;
     }
 
-    // The end routines close the file; a failure is reported too. After a
-    // report, a critical error there is answered "ignore" and the close
-    // goes on.
+    // The end routines close the file; a failure is reported too, but not
+    // after a report: then a critical error there is answered "ignore", and
+    // a close that DOS refuses all the same is released without a word.
     void close_at_end() {
         if (!open_) return;
         open_ = false;
@@ -180,7 +180,7 @@ private:
             drive_close();  // closed once more by the release hook
             return;
         }
-        if (drive_close()) fail(verdict());
+        if (drive_close() && !after_report) fail(verdict());
     }
 
     // A critical error that DOS is told to ignore: the call goes on.
