@@ -220,6 +220,10 @@ Result Run::run_program() {
 }
 
 std::optional<std::vector<uint8_t>> Run::file(const std::string& name) const {
+    if (name.find('/') != std::string::npos) {
+        if (!fs::is_regular_file(folder_ / name)) return std::nullopt;
+        return bytes_of(folder_ / name);
+    }
     auto p = find_any_case(folder_, name);
     if (!p || fs::is_directory(*p)) return std::nullopt;
     return bytes_of(*p);

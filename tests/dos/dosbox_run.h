@@ -59,6 +59,7 @@ public:
 
     Result run_program();
 
+    // Any case on drive C:'s root; a path below it (BIN/FILTMEND.COM) as named.
     std::optional<std::vector<uint8_t>> file(const std::string& name) const;
     bool exists(const std::string& name) const;  // a file or folder, any case
 

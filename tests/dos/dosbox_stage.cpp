@@ -30,7 +30,7 @@ std::string cannot_stage(const test::Scenario& s) {
     return "";
 }
 
-void stage(Run& run, const test::Scenario& s) {
+void stage(Run& run, const test::Scenario& s, const std::string& program) {
     for (const std::string& fault : s.faults) run.command(fault_command(fault));
     for (const test::ScenarioFile& f : s.files) {
         if (f.folder) run.add_folder(f.name);
@@ -38,7 +38,7 @@ void stage(Run& run, const test::Scenario& s) {
     }
     if (s.display) run.display(s.display->adapter, s.display->mode, s.display->rows);
     run.dos_version(s.dos_major, s.dos_minor);
-    if (!s.arguments.empty()) run.program("FILTMEND " + s.arguments);
+    run.program(s.arguments.empty() ? program : program + " " + s.arguments);
     run.record_state();
     run.keys(s.keys);
     run.keys_later(s.keys_later);

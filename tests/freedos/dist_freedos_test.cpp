@@ -1,89 +1,53 @@
-// The release archive on FreeDOS: its tree copied onto the data disk as a
-// user unzips it, BIN\FILTMEND /? shows the usage text and changes nothing,
-// and BIN\FILTMEND patches or declines QBASIC.EXE of the current directory.
+// The release archive on both kernels of the bench: its tree copied onto
+// the data disk as a user unzips it, it plays scenarios of the suite (the
+// usage text, a patch, a decline, a report) run as BIN\FILTMEND from the
+// current folder, where QBASIC.EXE is; the archive's own files are left as
+// unzipped.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <tuple>
 
 #include "tests/freedos/qemu_run.h"
+#include "tests/freedos/stage.h"
 #include "tests/support/dist_archive.h"
+#include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
-#include "tests/support/target_file.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> bytes_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+const char* const played[] = {"usage", "usage-redirected", "answer-upper-y", "answer-upper-n", "missing-file"};
+
+class DistScenario : public testing::TestWithParam<std::tuple<freedos::Kernel, const char*>> {};
+
+TEST_P(DistScenario, PlaysWithTheArchivesProgram) {
+    const freedos::Kernel kernel = std::get<0>(GetParam());
+    const test::Scenario s = test::load_scenario(SCENARIO_DIR "/" + std::string(std::get<1>(GetParam())) + ".scn");
+    ASSERT_TRUE(freedos::cannot_stage(s, kernel).empty()) << s.name << " is not staged on " << freedos::kernel_name(kernel);
+
+    const test::DistTree tree = test::unzipped_dist_archive(freedos::dos_build_dir());
+    const std::unique_ptr<freedos::Run> staged = freedos::stage(s, kernel, "BIN\\FILTMEND");
+    freedos::Run& run = *staged;
+    for (const std::string& folder : tree.folders) run.add_folder(folder);
+    for (const auto& [name, bytes] : tree.files) run.add_file(name, bytes);
+    const freedos::Result r = run.run_program();
+    ASSERT_TRUE(r.finished) << "QEMU did not end through the debug-exit device\n" << r.log;
+    ASSERT_TRUE(r.screen && r.screen_before && r.state && r.state_before) << "a dump is missing\n" << r.log;
+    const test::Outcome o = freedos::outcome_of(run, r);
+    test::check_outcome(s, o);
+    EXPECT_TRUE(*o.vectors_back) << "the interrupt vectors are not given back";
+    EXPECT_TRUE(*o.break_checking_back) << "the break checking is not given back";
+    EXPECT_TRUE(*o.cursor_shape_back) << "the cursor shape is not given back";
+
+    for (const auto& [name, bytes] : tree.files) EXPECT_EQ(run.file(name), bytes) << name << " of the archive changed";
 }
 
-// The archive's tree on the run's data disk; gives its version.
-std::string unzip_onto(freedos::Run& run) {
-    char pattern[] = "/tmp/filtmend-dist-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    fs::path tree = pattern;
-    std::string version = test::unzip_dist_archive(freedos::dos_build_dir(), tree);
-    for (const auto& e : fs::recursive_directory_iterator(tree)) {
-        std::string name = fs::relative(e.path(), tree).string();
-        if (e.is_directory()) run.add_folder(name);
-        else run.add_file(name, bytes_of(e.path()));
-    }
-    fs::remove_all(tree);
-    return version;
+std::string test_name(const testing::TestParamInfo<DistScenario::ParamType>& info) {
+    return std::string(freedos::kernel_name(std::get<0>(info.param))) + "_" +
+           test::scenario_test_name(std::get<1>(info.param));
 }
 
-using test::target_file;
-
-// The usage text as the usage scenario has it.
-std::string usage_output() { return test::load_scenario(SCENARIO_DIR "/usage-redirected.scn").output.value(); }
+INSTANTIATE_TEST_SUITE_P(Archive, DistScenario,
+                         testing::Combine(testing::ValuesIn(freedos::kernels), testing::ValuesIn(played)), test_name);
 
 }  // namespace
-
-TEST(DistArchive, UsageGoesToStandardOutputAndNothingElseChanges) {
-    freedos::Run run;
-    unzip_onto(run);
-    run.add_file("QBASIC.EXE", target_file());
-    run.program("BIN\\FILTMEND /?");
-    run.redirect_standard_output();
-    freedos::Result r = run.run_program();
-    ASSERT_TRUE(r.finished) << r.log;
-    ASSERT_TRUE(r.screen && r.screen_before && r.state && r.state_before) << r.log;
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, usage_output());
-    EXPECT_EQ(r.screen->mode, r.screen_before->mode);
-    EXPECT_EQ(r.screen->cells, r.screen_before->cells);
-    for (int v = 0; v < 5; ++v) EXPECT_EQ(r.state->vectors[v], r.state_before->vectors[v]) << "vector " << v;
-    EXPECT_EQ(r.state->break_checking, r.state_before->break_checking);
-    EXPECT_EQ(run.file("QBASIC.EXE"), target_file());
-}
-
-TEST(DistArchive, PatchesQbasicInTheCurrentDirectory) {
-    freedos::Run run;
-    unzip_onto(run);
-    run.add_file("QBASIC.EXE", target_file());
-    run.program("BIN\\FILTMEND");
-    run.keys({0x1559, 0x1C0D});  // Y, Enter
-    freedos::Result r = run.run_program();
-    ASSERT_TRUE(r.finished) << r.log;
-    ASSERT_TRUE(r.screen) << r.log;
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.screen->row(1), "The patch was successful, QBASIC.EXE was changed.");
-    EXPECT_EQ(run.file("QBASIC.EXE"), test::patched_file());
-}
-
-TEST(DistArchive, ADeclinedAnswerLeavesQbasicAlone) {
-    freedos::Run run;
-    unzip_onto(run);
-    run.add_file("QBASIC.EXE", target_file());
-    run.program("BIN\\FILTMEND");
-    run.keys({0x314E, 0x1C0D});  // N, Enter
-    freedos::Result r = run.run_program();
-    ASSERT_TRUE(r.finished) << r.log;
-    ASSERT_TRUE(r.screen) << r.log;
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.screen->row(3), "Do you wish to continue? N");
-    EXPECT_EQ(run.file("QBASIC.EXE"), target_file());
-}

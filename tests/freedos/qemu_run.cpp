@@ -467,6 +467,7 @@ std::optional<std::string> Run::stored_name(const std::string& name) const {
 }
 
 std::optional<std::vector<uint8_t>> Run::file(const std::string& name) const {
+    if (name.find_first_of("/\\") != std::string::npos) return data_->get(path(name));
     auto n = stored_name(name);
     if (!n || n->back() == '/') return std::nullopt;
     return data_->get(path(*n));

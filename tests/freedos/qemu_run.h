@@ -75,6 +75,7 @@ public:
 
     Result run_program();
 
+    // Any case in the current folder; a path below it (BIN/FILTMEND.COM) as named.
     std::optional<std::vector<uint8_t>> file(const std::string& name) const;
     std::optional<std::vector<uint8_t>> boot_file(const std::string& name) const;  // on drive A:
     bool exists(const std::string& name) const;     // a file or folder, any case

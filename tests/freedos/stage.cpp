@@ -49,7 +49,7 @@ std::string cannot_stage(const test::Scenario& s, Kernel kernel) {
     return "";
 }
 
-std::unique_ptr<Run> stage(const test::Scenario& s, Kernel kernel) {
+std::unique_ptr<Run> stage(const test::Scenario& s, Kernel kernel, const std::string& program) {
     auto run = std::make_unique<Run>(disk_of(s), s.current_folder, kernel);
     if (s.display) run->video_mode(s.display->mode, s.display->rows == 50);
     run->watch();
@@ -63,7 +63,7 @@ std::unique_ptr<Run> stage(const test::Scenario& s, Kernel kernel) {
         if (f.folder) run->add_folder(f.name);
         else run->add_file(f.name, f.bytes(), f.read_only);
     }
-    if (!s.arguments.empty()) run->program("A:\\FILTMEND " + s.arguments);
+    run->program(s.arguments.empty() ? program : program + " " + s.arguments);
     // FreeDOS's console driver drops a 0000h key word that comes without
     // the BIOS break flag, so a Ctrl-Break as the key for the key wait is
     // pressed on the keyboard once the wait shows. Other keys typed later,

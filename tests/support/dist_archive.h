@@ -2,13 +2,18 @@
 // unzipped for the DOS runners as a user would.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace test {
 
@@ -23,17 +28,28 @@ inline std::filesystem::path dist_archive(const std::filesystem::path& dos_build
     return found[0];
 }
 
-// Unzips it into folder; gives the version that its package description names.
-inline std::string unzip_dist_archive(const std::filesystem::path& dos_build, const std::filesystem::path& folder) {
-    std::string command = "unzip -q -o '" + dist_archive(dos_build).string() + "' -d '" + folder.string() + "'";
+// The archive's tree as unzip leaves it: its folders, each before what it
+// holds, and its files, by paths with '/'.
+struct DistTree {
+    std::vector<std::string> folders;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+};
+
+inline DistTree unzipped_dist_archive(const std::filesystem::path& dos_build) {
+    TempFolder folder("filtmend-dist");
+    std::string command = "unzip -q -o '" + dist_archive(dos_build).string() + "' -d '" + folder.path().string() + "'";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-    std::ifstream in(folder / "APPINFO" / "FILTMEND.LSM", std::ios::binary);
-    std::stringstream lsm;
-    lsm << in.rdbuf();
-    std::string text = lsm.str();
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex("\r\nVersion: +([^\r]+)\r\n"))) throw std::runtime_error("no version in the LSM");
-    return m[1];
+    DistTree tree;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder.path())) {
+        std::string name = std::filesystem::relative(e.path(), folder.path()).generic_string();
+        if (e.is_directory()) {
+            tree.folders.push_back(name);
+        } else {
+            std::ifstream in(e.path(), std::ios::binary);
+            tree.files.emplace_back(name, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+        }
+    }
+    return tree;
 }
 
 }  // namespace test
