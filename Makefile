@@ -85,7 +85,7 @@ dist: dist-zip windows-zip package
 
 # FILTMEND.COM under DOSBox on its own, without the host build.
 dos-test: dist-zip dos-tools
-	cmake -S tests/dos -B $(BUILD)/dosbox-tests -DFILTMEND_DOS_BUILD=$(CURDIR)/$(BUILD)/dos
+	cmake -S tests/dosbox -B $(BUILD)/dosbox-tests -DFILTMEND_DOS_BUILD=$(CURDIR)/$(BUILD)/dos
 	cmake --build $(BUILD)/dosbox-tests -j $(JOBS)
 	cd $(BUILD)/dosbox-tests && ctest --output-on-failure -j $(JOBS)
 

@@ -8,7 +8,7 @@
 #include "platform/virtual/machine.h"
 #include "tests/differential/known_differences.h"
 #include "tests/differential/reference.h"
-#include "tests/dos/dosbox_stage.h"
+#include "tests/dosbox/dosbox_stage.h"
 #if FILTMEND_FREEDOS_BENCH
 #include "tests/freedos/stage.h"
 #endif

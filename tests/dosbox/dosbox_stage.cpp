@@ -1,4 +1,4 @@
-#include "tests/dos/dosbox_stage.h"
+#include "tests/dosbox/dosbox_stage.h"
 
 #include <map>
 

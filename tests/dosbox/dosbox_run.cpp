@@ -1,4 +1,4 @@
-#include "tests/dos/dosbox_run.h"
+#include "tests/dosbox/dosbox_run.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/dos/dosbox_run.h"
+#include "tests/dosbox/dosbox_run.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
 

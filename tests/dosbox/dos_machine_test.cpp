@@ -4,7 +4,7 @@
 // given back.
 #include <gtest/gtest.h>
 
-#include "tests/dos/dosbox_run.h"
+#include "tests/dosbox/dosbox_run.h"
 #include "tests/support/fatal_report.h"
 #include "tests/support/scenario.h"
 #include "tests/support/target_file.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/dos/dosbox_stage.h"
+#include "tests/dosbox/dosbox_stage.h"
 #include "tests/support/dist_archive.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"

@@ -3,7 +3,7 @@
 // marked in the suite for other runners and skipped here.
 #include <gtest/gtest.h>
 
-#include "tests/dos/dosbox_stage.h"
+#include "tests/dosbox/dosbox_stage.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
 
