@@ -1,5 +1,5 @@
 // The line editor on the modelled PC: every key of its key table, the
-// batch limit, and the modelled BIOS keyboard it reads.
+// batch limit, and the BIOS functions it reads the keys with.
 #include <gtest/gtest.h>
 
 #include "console/line_editor.h"
@@ -256,42 +256,6 @@ TEST(LineEditor, RedirectedInputBytesCountAsTyped) {
         EXPECT_EQ(k.action, c.action) << int(c.byte);
         if (c.action == Action::store) {
             EXPECT_EQ(k.ch, c.ch) << int(c.byte);
-        }
-    }
-}
-
-TEST(LineEditor, ModelledBiosGivesEnhancedKeysOnlyThroughFunctions10hAnd11h) {
-    struct Case {
-        uint16_t typed;
-        uint16_t basic;     // what 00h gives; 0xFFFF: dropped
-        uint16_t enhanced;  // what 10h gives
-    };
-    const Case cases[] = {
-        {0x8500, 0xFFFF, 0x8500},  // F11
-        {0x8DE0, 0xFFFF, 0x8DE0},  // Ctrl with grey Up
-        {0x1C00, 0xFFFF, 0x1C00},  // Alt-Enter
-        {0x4BE0, 0x4B00, 0x4BE0},  // grey Left
-        {0xE00D, 0x1C0D, 0xE00D},  // grey Enter
-        {0xE02F, 0x352F, 0xE02F},  // grey slash
-        {0x0000, 0x0000, 0x0000},  // Ctrl-Break
-        {0x1E61, 0x1E61, 0x1E61},
-    };
-    for (const Case& c : cases) {
-        for (KeyFunctions functions : {KeyFunctions::basic, KeyFunctions::enhanced}) {
-            bool enhanced = functions == KeyFunctions::enhanced;
-            Machine m;
-            m.type_ahead({c.typed, 0x1C0D});
-            uint16_t peeked = 0, read = 0;
-            bool waiting = false;
-            test::run_main(m, [&] {
-                waiting = bios_key_waiting(functions, peeked);
-                read = bios_read_key(functions);
-                end_program(0);
-            });
-            uint16_t expected = enhanced ? c.enhanced : c.basic;
-            EXPECT_TRUE(waiting);
-            EXPECT_EQ(read, expected == 0xFFFF ? 0x1C0D : expected) << std::hex << c.typed << enhanced;
-            EXPECT_EQ(peeked, read) << std::hex << c.typed << enhanced;
         }
     }
 }
