@@ -46,7 +46,7 @@ void on_screen(Machine& m, F f) {
 
 }  // namespace
 
-TEST(LineEditor, EveryKeyOfTheKeyTable) {
+TEST(LineEditor, EachKeyChangesTheLineAsItsRowOfTheKeyTableSays) {
     struct Case {
         const char* name;
         uint16_t key;

@@ -212,7 +212,7 @@ TEST(Screen, RedirectedOutputWrapsByItsOwnColumn) {
     EXPECT_EQ(m.stdout_bytes, "abc\r\n" + letters(78) + "\r\n");
 }
 
-TEST(Screen, RoutingFollowsRedirectionAndEditState) {
+TEST(Screen, OutputGoesToTheScreenOrTheRedirectedFileAsTheEditStateSays) {
     struct Case {
         bool out_redirected, in_redirected;
         EditState state;
@@ -263,7 +263,7 @@ TEST(Screen, HandlesThatAreOtherDevicesCountAsRedirected) {
     EXPECT_TRUE(redirected);
 }
 
-TEST(Screen, DisplayModesFoundAtStart) {
+TEST(Screen, ATextModeFoundAtStartIsKeptAndAGraphicsModeRunsInTextAndIsGivenBack) {
     struct Case {
         Adapter adapter;
         uint8_t mode, rows;
@@ -359,7 +359,7 @@ TEST(Screen, EndGivesBackTheCursorShapeAndStandsBelowTheLastLine) {
     EXPECT_EQ(m.cursor_col(), 0);
 }
 
-TEST(Screen, CursorShapesPerAdapterAndAnInvisibleStartShape) {
+TEST(Screen, InsertAndNormalCursorsFitTheAdapterAndAHiddenStartShapeEndsAsTheNormal) {
     struct Case {
         Adapter adapter;
         uint8_t mode;

@@ -26,7 +26,7 @@ long decode(std::string_view s) {
 
 }  // namespace
 
-TEST(Cp437, KnownGlyphsAcrossTheTable) {
+TEST(Cp437, EachCodeShowsItsGlyphControlCodesToo) {
     struct Case {
         uint8_t code;
         const char* glyph;

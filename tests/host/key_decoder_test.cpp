@@ -46,7 +46,7 @@ void expect_all(const std::vector<Case>& cases) {
 
 }  // namespace
 
-TEST(KeyDecoder, SingleBytes) {
+TEST(KeyDecoder, EachSingleByteIsTheKeyThatTypesIt) {
     expect_all({
         {"Y", "1559"},
         {"y", "1579"},
@@ -114,7 +114,7 @@ TEST(KeyDecoder, FunctionKeysWithTheirModifiers) {
     });
 }
 
-TEST(KeyDecoder, AltWithACharacter) {
+TEST(KeyDecoder, EscBeforeACharacterAndModifiedKeySequencesGiveTheAltAndCtrlWords) {
     expect_all({
         {"\x1bq", "1000"}, {"\x1bQ", "1000"}, {"\x1b" "a", "1E00"}, {"\x1bm", "3200"},
         {"\x1b" "1", "7800"}, {"\x1b" "9", "8000"}, {"\x1b" "0", "8100"},
@@ -194,7 +194,7 @@ TEST(KeyDecoder, TerminfoSequencesComeFirst) {
     EXPECT_EQ(decode(d, "\x1b[1~"), "4700");
 }
 
-TEST(KeyDecoder, KeyWordsOfTheBiosTables) {
+TEST(KeyDecoder, ModifiedKeysGetTheWordsOfTheBiosTables) {
     EXPECT_EQ(host::key_word(Key::f1, 0), 0x3B00);
     EXPECT_EQ(host::key_word(Key::f10, host::ctrl), 0x6700);
     EXPECT_EQ(host::key_word(Key::escape, host::alt), 0x0100);

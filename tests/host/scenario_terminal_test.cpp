@@ -74,7 +74,7 @@ class ScenarioInTerminal : public testing::TestWithParam<std::string> {};
 
 }  // namespace
 
-TEST_P(ScenarioInTerminal, Runs) {
+TEST_P(ScenarioInTerminal, PlaysAsTheSuiteSays) {
     Scenario s = test::load_scenario(GetParam());
     if (!s.runs_on("host")) GTEST_SKIP() << "not staged on the native program";
     if (s.dos_major != 6 || s.dos_minor != 22) GTEST_SKIP() << "the native program runs on one DOS version";

@@ -90,7 +90,7 @@ testing::AssertionResult holds(const Machine& m, const std::string& name, const 
 
 // ---- Opening ----
 
-TEST_F(Record, OpenChecksRunInTheirOrder) {
+TEST_F(Record, ABadNameNumberOrLengthIsRefusedBeforeDosIsAskedToOpen) {
     struct Case {
         const char* name;
         int16_t number;
@@ -142,7 +142,7 @@ TEST_F(Record, OpenWithoutRoomForTheBufferIsOutOfMemoryAndClosesTheHandle) {
     EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
 }
 
-TEST_F(Record, DosCallSequencesOfTheOpen) {
+TEST_F(Record, TheOpenTriesReadWriteThenWriteOnlyThenReadOnlyAccessAndCreatesNothing) {
     struct Case {
         bool read_only;
         std::vector<uint8_t> functions;
@@ -189,7 +189,7 @@ TEST_F(Record, MissingFileIsNotFoundAndNothingIsCreated) {
     EXPECT_TRUE(holds(m, "QBASIC.SAV", target()));
 }
 
-TEST_F(Record, DosErrorsOfTheOpenAndItsRetries) {
+TEST_F(Record, AnOpenDeniedAccessIsTriedAgainAndOtherDosErrorsAreReportedAtOnce) {
     struct Failure {
         uint16_t error;
         uint16_t extended;
@@ -317,7 +317,7 @@ TEST_F(Record, FileNumbersUpTo255CanBeOpenAtOnce) {
 
 // ---- The access verdict ----
 
-TEST_F(Record, AccessVerdictUnderDos2AndDos3) {
+TEST_F(Record, SharingAndLockViolationsArePermissionDeniedFromDos3OnAndAccessErrorsBefore) {
     enum Where { at_open, at_read, at_write, at_close };
     struct Case {
         Where where;
@@ -384,7 +384,7 @@ TEST_F(Record, ReadOnlyFileReadsButRefusesTheWrite) {
 
 // ---- Records ----
 
-TEST_F(Record, RecordNumberAndFileNumberChecks) {
+TEST_F(Record, ABadRecordOrFileNumberIsRefusedBeforeThePointerMoves) {
     struct Case {
         bool put;
         int16_t number;
@@ -449,7 +449,7 @@ TEST_F(Record, RefusedFilePointerIsABadRecordNumber) {
     }
 }
 
-TEST_F(Record, SizesAroundRecord11720) {
+TEST_F(Record, Record11720PastTheEndReadsAsZerosAndItsWriteExtendsTheFile) {
     struct Case {
         uint32_t size;
         uint32_t size_after;
@@ -555,7 +555,7 @@ TEST_F(Record, FieldsOfWidths5And11FillTheRecordAndReadZerosAfterTheOpen) {
     EXPECT_TRUE(holds(m, "QBASIC.EXE", target()));
 }
 
-TEST_F(Record, BindingChecks) {
+TEST_F(Record, FieldsBindOnlyToAnOpenFileWithinTheRecordAndThoseBoundBeforeAnErrorStay) {
     struct Case {
         int16_t number;
         std::vector<int16_t> widths;
@@ -685,7 +685,7 @@ TEST_F(Record, FieldsReadEmptyAfterTheClose) {
 
 // ---- Critical errors ----
 
-TEST_F(Record, CriticalErrorsDuringAReadAWriteAndAClose) {
+TEST_F(Record, ACriticalErrorInAReadWriteOrCloseIsReportedOnceAndTheEndClosesTheFile) {
     struct Case {
         uint8_t function;
         uint8_t code;

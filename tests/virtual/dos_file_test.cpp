@@ -46,7 +46,7 @@ DosResult create(const char* path) {
 
 }  // namespace
 
-TEST(DosFile, CurrentDriveAndDirectory) {
+TEST(DosFile, TheCurrentDirectoryComesWithoutItsDriveAndAMissingDriveIsRefused) {
     struct Case {
         const char* folder;
         uint8_t dl;
@@ -84,7 +84,7 @@ TEST(DosFile, CurrentDriveAndDirectory) {
     }
 }
 
-TEST(DosFile, RefusedCurrentDirectory) {
+TEST(DosFile, ARefusedCurrentDirectorySetsTheExtendedErrorAndIsUsedUp) {
     Machine m;
     m.disk.faults.push_back({DriveOperation::current_directory, 0x0F});
     DosResult first{}, second{};
@@ -100,7 +100,7 @@ TEST(DosFile, RefusedCurrentDirectory) {
     EXPECT_EQ(second.error, 0);  // the fault was used up
 }
 
-TEST(DosFile, OpenByAccessAndWhatIsThere) {
+TEST(DosFile, AnOpenIsAnsweredAsDosAnswersForEachAccessAndWhatTheNameIs) {
     struct Case {
         const char* path;
         OpenAccess access;
@@ -174,7 +174,7 @@ TEST(DosFile, HandlesAreTheLowestFreeAndRunOut) {
     EXPECT_EQ(m.disk.bytes("F.DAT"), fill(4));
 }
 
-TEST(DosFile, ReadWriteAndMoveThePointer) {
+TEST(DosFile, ReadsAndWritesGoFromThePointerAndAWritePastTheEndFillsTheGapWithZeros) {
     Machine m;
     m.disk.add_file("F.DAT", fill(20));
     uint8_t buffer[8] = {};
@@ -220,7 +220,7 @@ TEST(DosFile, ReadWriteAndMoveThePointer) {
     EXPECT_EQ(m.disk.bytes("F.DAT"), want);
 }
 
-TEST(DosFile, ClosedHandlesAndMethodsOtherThanFromTheStart) {
+TEST(DosFile, AClosedHandleIsInvalidAndASeekFromTheEndIsRefused) {
     Machine m;
     m.disk.add_file("F.DAT", fill(4));
     DosResult second_close{}, read_closed{}, never_open{}, from_end{};

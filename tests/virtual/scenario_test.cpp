@@ -82,7 +82,7 @@ std::vector<Ending> endings() {
 
 }  // namespace
 
-TEST_P(ScenarioOnModel, Runs) {
+TEST_P(ScenarioOnModel, PlaysAsTheSuiteSays) {
     Scenario s = test::load_scenario(GetParam());
     if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
     SCOPED_TRACE(s.name + ": " + s.title);

@@ -96,7 +96,7 @@ class ScenarioInWineConsole : public testing::TestWithParam<std::string> {};
 
 }  // namespace
 
-TEST_P(ScenarioInWineConsole, Runs) {
+TEST_P(ScenarioInWineConsole, PlaysAsTheSuiteSays) {
     Scenario s = test::load_scenario(GetParam());
     if (!s.runs_on("host")) GTEST_SKIP() << "not staged on the native programs";
     if (s.dos_major != 6 || s.dos_minor != 22) GTEST_SKIP() << "the native programs run on one DOS version";
