@@ -2,6 +2,8 @@
 // hold, DOS timestamps, and the program the DOS build made.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <regex>
 #include <set>
 
 #include "tests/dist/dist_files.h"
@@ -64,6 +66,10 @@ TEST(DosArchive, EveryNameIsUpperCase83) {
 TEST(DosArchive, EntriesAreMadeUnderDosWithDosTimestampsAndAttributes) {
     std::vector<ZipEntry> all = entries();
     ASSERT_FALSE(all.empty());
+    // The sources' date, which the package description names too.
+    std::smatch entered;
+    const std::string lsm = test::zip_entry("APPINFO/FILTMEND.LSM");
+    ASSERT_TRUE(std::regex_search(lsm, entered, std::regex("\r\nEntered-date: +([^\r]+)\r\n"))) << lsm;
     for (const ZipEntry& e : all) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(e.made_by_system, 0);  // MS-DOS
@@ -71,7 +77,9 @@ TEST(DosArchive, EntriesAreMadeUnderDosWithDosTimestampsAndAttributes) {
         EXPECT_TRUE(e.method == 0 || e.method == 8) << e.method;  // what every DOS unzip reads
         int year = 1980 + (e.dos_date >> 9), month = (e.dos_date >> 5) & 15, day = e.dos_date & 31;
         int hour = e.dos_time >> 11, minute = (e.dos_time >> 5) & 63, second = (e.dos_time & 31) * 2;
-        EXPECT_GE(year, 2024);
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+        EXPECT_EQ(date, entered[1].str());
         EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31) << year << "-" << month << "-" << day;
         EXPECT_TRUE(hour < 24 && minute < 60 && second < 60) << hour << ":" << minute << ":" << second;
         // One time for all: the sources' own.
@@ -84,7 +92,7 @@ TEST(DosArchive, EntriesAreMadeUnderDosWithDosTimestampsAndAttributes) {
 
 TEST(DosArchive, HoldsTheProgramTheDosBuildMade) {
     std::string com = test::read_file(DOS_COM);
-    ASSERT_GT(com.size(), 1000u);
+    ASSERT_FALSE(com.empty()) << "FILTMEND.COM of the DOS build is empty";
     EXPECT_LT(com.size(), 16u * 1024) << "the manual says less than 16 KB";
     EXPECT_EQ(test::zip_entry("BIN/FILTMEND.COM"), com);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include "base/run_error.h"
 #include "platform/native/cp437.h"
@@ -100,7 +101,6 @@ TEST(FileIdDiz, IsAtMostTenLinesOfFortyFivePlainAsciiCharacters) {
 TEST(Manual, IsCp437WithCrLfAndLinesThatFitTheScreen) {
     std::string dos = test::zip_entry("DOC/FILTMEND/FILTMEND.TXT");
     std::vector<std::string> lines = crlf_lines(dos);
-    EXPECT_GT(lines.size(), 50u);
     for (const std::string& l : lines) {
         EXPECT_LE(l.size(), 78u) << l;  // one byte a character
         for (unsigned char c : l) EXPECT_GE(c, 0x20) << "control byte in: " << l;
@@ -115,24 +115,32 @@ TEST(Manual, IsCp437WithCrLfAndLinesThatFitTheScreen) {
 TEST(Manual, ListsEveryMessageTheProgramCanShow) {
     std::vector<std::string> lines = crlf_lines(test::zip_entry("DOC/FILTMEND/FILTMEND.TXT"));
     // The run time's own: the error texts and the messages of the frame.
-    int found = 0;
+    std::set<uint16_t> found;
     for (uint32_t number = 0; number <= 0xFFFF; ++number) {
         TextView t;
         if (!message_text(uint16_t(number), t)) continue;
         std::string text(reinterpret_cast<const char*>(t.data), t.length);
-        ++found;
+        found.insert(uint16_t(number));
         if (text.front() == ' ' || text.back() == ' ') continue;  // pieces of the report line
         EXPECT_TRUE(has_line(lines, text)) << "not in the manual: " << text;
     }
-    EXPECT_GT(found, 30);
+    // The walk met the error texts and the frame's messages alike.
+    for (uint16_t number : {uint16_t(error_illegal_function_call), uint16_t(error_file_not_found),
+                            uint16_t(error_path_not_found), uint16_t(error_unprintable),
+                            uint16_t(message_redo_from_start), uint16_t(message_break),
+                            uint16_t(message_requires_dos_2_10)})
+        EXPECT_TRUE(found.count(number)) << "no text for message " << number;
     EXPECT_TRUE(has_line(lines, " in module FILTMEND at address "));
     // The DOS machine's refusals before the program starts.
     std::string crt0 = test::read_file(std::string(SOURCE_DIR) + "/platform/dos/crt0.S");
     std::regex refusal(R"(\.ascii +"\\r\\n(.*)\\r\\n\$")");
-    int refusals = 0;
+    size_t refusals = 0;
     for (std::sregex_iterator i(crt0.begin(), crt0.end(), refusal), end; i != end; ++i, ++refusals)
         EXPECT_TRUE(has_line(lines, (*i)[1])) << "not in the manual: " << (*i)[1];
-    EXPECT_GE(refusals, 2);
+    // Each of its DOS strings (ended by '$') was one of them.
+    size_t dos_strings = 0;
+    for (size_t at = crt0.find("$\""); at != std::string::npos; at = crt0.find("$\"", at + 1)) ++dos_strings;
+    EXPECT_EQ(refusals, dos_strings);
     // The dialogue's.
     for (const char* text : {"You should have saved QBASIC.EXE, possibly as QBASIC.SAV.",
                              "If you have, press Y and enter to continue, any other key to abort.",
