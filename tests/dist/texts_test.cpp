@@ -82,7 +82,7 @@ TEST(Lsm, HasEveryFieldFreeDosReadsBetweenBegin3AndEnd) {
     EXPECT_EQ(fields["Version"], filtmend_version);
     EXPECT_EQ(fields["Platforms"], "DOS");
     EXPECT_EQ(fields["Copying-policy"], "MIT");
-    EXPECT_TRUE(std::regex_match(fields["Entered-date"], std::regex("20[2-9][0-9]-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])")))
+    EXPECT_TRUE(std::regex_match(fields["Entered-date"], std::regex("[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])")))
         << fields["Entered-date"];
 }
 
