@@ -60,6 +60,8 @@ bool has_line(const std::vector<std::string>& lines, const std::string& s) {
     return false;
 }
 
+test::Scenario scenario(const std::string& name) { return test::load_scenario(std::string(SCENARIO_DIR) + "/" + name + ".scn"); }
+
 }  // namespace
 
 TEST(Lsm, HasEveryFieldFreeDosReadsBetweenBegin3AndEnd) {
@@ -131,24 +133,34 @@ TEST(Manual, ListsEveryMessageTheProgramCanShow) {
                             uint16_t(message_requires_dos_2_10)})
         EXPECT_TRUE(found.count(number)) << "no text for message " << number;
     EXPECT_TRUE(has_line(lines, " in module FILTMEND at address "));
-    // The DOS machine's refusals before the program starts.
-    std::string crt0 = test::read_file(std::string(SOURCE_DIR) + "/platform/dos/crt0.S");
-    std::regex refusal(R"(\.ascii +"\\r\\n(.*)\\r\\n\$")");
-    size_t refusals = 0;
-    for (std::sregex_iterator i(crt0.begin(), crt0.end(), refusal), end; i != end; ++i, ++refusals)
-        EXPECT_TRUE(has_line(lines, (*i)[1])) << "not in the manual: " << (*i)[1];
-    // Each of its DOS strings (ended by '$') was one of them.
-    size_t dos_strings = 0;
-    for (size_t at = crt0.find("$\""); at != std::string::npos; at = crt0.find("$\"", at + 1)) ++dos_strings;
-    EXPECT_EQ(refusals, dos_strings);
-    // The dialogue's.
-    for (const char* text : {"You should have saved QBASIC.EXE, possibly as QBASIC.SAV.",
-                             "If you have, press Y and enter to continue, any other key to abort.",
-                             "Do you wish to continue? ", "The patch was successful, QBASIC.EXE was changed.",
-                             "QBASIC.EXE did not contain the expected *. TXT in the right place.",
-                             "QBASIC.EXE must be from DOS 6.0 and should be 194,309 bytes long.",
-                             "The effort was aborted, no change was made."})
-        EXPECT_TRUE(has_line(lines, text)) << "not in the manual: " << text;
+    // The DOS machine's refusals before the program starts, as the
+    // archive's FILTMEND.COM holds them: DOS strings (ended by '$') that
+    // stand on a line of their own.
+    std::string program = test::zip_entry("BIN/FILTMEND.COM");
+    std::vector<std::string> refusals;
+    for (size_t at = program.find("\r\n"); at != std::string::npos; at = program.find("\r\n", at + 2)) {
+        size_t end = program.find("\r\n$", at + 2);
+        if (end == std::string::npos) break;
+        std::string text = program.substr(at + 2, end - at - 2);
+        if (text.empty() || !printable_ascii(text)) continue;
+        refusals.push_back(text);
+        at = end + 1;
+    }
+    EXPECT_FALSE(refusals.empty()) << "no refusal found in FILTMEND.COM";
+    for (const std::string& text : refusals) EXPECT_TRUE(has_line(lines, text)) << "not in the manual: " << text;
+    // The dialogue's, as the scenarios of a patch, a refusal and a report
+    // show it (the typed answer after the question left out).
+    size_t dialogue = 0;
+    for (const char* name : {"answer-upper-y", "no-pattern", "missing-file"}) {
+        const test::Scenario shown = scenario(name);
+        for (std::string row : *shown.screen) {
+            if (row.empty() || row.find(" in module ") != std::string::npos) continue;
+            if (size_t question = row.find("? "); question != std::string::npos) row.resize(question + 2);
+            ++dialogue;
+            EXPECT_TRUE(has_line(lines, row)) << "not in the manual: " << row;
+        }
+    }
+    EXPECT_GE(dialogue, 7u) << "the scenarios no longer show the whole dialogue";
 }
 
 namespace {
@@ -171,7 +183,6 @@ std::string entry_paragraph(const std::vector<std::string>& lines, const std::st
     return {};
 }
 
-test::Scenario scenario(const std::string& name) { return test::load_scenario(std::string(SCENARIO_DIR) + "/" + name + ".scn"); }
 
 bool shows(const test::Scenario& s, const std::string& text) {
     if (s.output && s.output->find(text) != std::string::npos) return true;
