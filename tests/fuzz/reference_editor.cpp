@@ -1,5 +1,8 @@
 #include "tests/fuzz/reference_editor.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace fuzz {
 
 namespace {
@@ -29,74 +32,82 @@ enum class Command : uint8_t {
     beep,
 };
 
+enum class Insert : uint8_t { kept, off, switched };
+
 struct Key {
     Command command;
     uint8_t ch = 0;
+    Insert insert = Insert::kept;
 };
 
-// Commands that switch insert mode off before they act.
-bool leaves_insert_mode(Command c) {
-    switch (c) {
-    case Command::accept: case Command::stop: case Command::left: case Command::right:
-    case Command::home: case Command::end: case Command::word_left: case Command::word_right:
-    case Command::erase_to_end: case Command::erase_line: case Command::ctrl_j:
-        return true;
-    default:
-        return false;
-    }
+std::vector<uint8_t> span(uint8_t first, uint8_t last) {
+    std::vector<uint8_t> codes;
+    for (unsigned c = first; c <= last; ++c) codes.push_back(uint8_t(c));
+    return codes;
 }
 
-Key control_key(uint8_t c) {
-    switch (c) {
-    case 0x01: case 0x04: case 0x0F: case 0x10: case 0x11: case 0x13:
-    case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
-        return {Command::store, c};
-    case 0x02: return {Command::word_left};
-    case 0x03: return {Command::stop};
-    case 0x05: return {Command::erase_to_end};
-    case 0x06: return {Command::word_right};
-    case 0x07: case 0x0C: case 0x1E: case 0x1F: return {Command::beep};
-    case 0x08: return {Command::backspace};
-    case 0x09: return {Command::tab};
-    case 0x0A: return {Command::ctrl_j};
-    case 0x0B: return {Command::home};
-    case 0x0D: return {Command::accept};
-    case 0x0E: return {Command::end};
-    case 0x12: return {Command::insert};
-    case 0x14: return {Command::key_line};
-    case 0x15: case 0x1B: return {Command::erase_line};
-    case 0x1C: return {Command::right};
-    case 0x1D: return {Command::left};
-    default: return {Command::none};
-    }
+std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> codes;
+    for (const std::vector<uint8_t>& p : parts) codes.insert(codes.end(), p.begin(), p.end());
+    return codes;
 }
 
-bool in(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
+// The line editor's key table, a row a kind of key: what the keys do, what
+// they do to insert mode, and which they are, as control characters (01h
+// to 1Fh) and as scan codes of keys without a character. Any key that no
+// row names does nothing.
+struct KeyRow {
+    Command command;
+    Insert insert;
+    std::vector<uint8_t> controls;
+    std::vector<uint8_t> scans;
+};
+
+const KeyRow key_table[] = {
+    // Ctrl-A, Ctrl-D, Ctrl-O, Ctrl-P, Ctrl-Q, Ctrl-S, Ctrl-V to Ctrl-Z: stored as characters
+    {Command::store, Insert::kept, {0x01, 0x04, 0x0F, 0x10, 0x11, 0x13, 0x16, 0x17, 0x18, 0x19, 0x1A}, {}},
+    {Command::accept, Insert::off, {0x0D}, {}},                 // Enter (Ctrl-M)
+    {Command::stop, Insert::off, {0x03}, {0x00}},               // Ctrl-C, Ctrl-Break
+    {Command::left, Insert::off, {0x1D}, {0x4B}},               // Left (Ctrl-])
+    {Command::right, Insert::off, {0x1C}, {0x4D}},              // Right (Ctrl-\)
+    {Command::home, Insert::off, {0x0B}, {0x47}},               // Home (Ctrl-K)
+    {Command::end, Insert::off, {0x0E}, {0x4F}},                // End (Ctrl-N)
+    {Command::word_left, Insert::off, {0x02}, {0x73}},          // Ctrl-Left (Ctrl-B)
+    {Command::word_right, Insert::off, {0x06}, {0x74}},         // Ctrl-Right (Ctrl-F)
+    {Command::erase_to_end, Insert::off, {0x05}, {0x75}},       // Ctrl-End (Ctrl-E)
+    {Command::erase_line, Insert::off, {0x1B, 0x15}, {}},       // Esc, Ctrl-U
+    {Command::ctrl_j, Insert::off, {0x0A}, {}},                 // Ctrl-J
+    {Command::backspace, Insert::kept, {0x08}, {}},             // Backspace (Ctrl-H)
+    {Command::del, Insert::kept, {}, {0x53}},                   // Del
+    {Command::tab, Insert::kept, {0x09}, {}},                   // Tab (Ctrl-I)
+    {Command::insert, Insert::switched, {0x12}, {0x52}},        // Ins (Ctrl-R)
+    {Command::key_line, Insert::kept, {0x14}, {}},              // Ctrl-T
+    // Ctrl-G, Ctrl-L, Ctrl-^, Ctrl-_, Up, Down, Ctrl-Home, Ctrl-PgDn
+    {Command::beep, Insert::kept, {0x07, 0x0C, 0x1E, 0x1F}, {0x48, 0x50, 0x77, 0x76}},
+    // F1 to F12: nothing
+    {Command::none, Insert::kept, {}, join({span(0x3B, 0x44), {0x85, 0x86}})},
+    // PgUp, PgDn, Shift-Tab, Ctrl-2, Ctrl-PrtSc, Ctrl-PgUp; the function keys
+    // with Shift, Ctrl or Alt; Alt with a letter; Alt with a digit, hyphen or
+    // equals sign
+    {Command::beep, Insert::kept, {},
+     join({{0x49, 0x51, 0x0F, 0x03, 0x72, 0x84}, span(0x54, 0x71), span(0x87, 0x8C), span(0x10, 0x19),
+           span(0x1E, 0x26), span(0x2C, 0x32), span(0x78, 0x83)})},
+};
+
+Key table_key(uint8_t code, bool scan) {
+    for (const KeyRow& row : key_table) {
+        const std::vector<uint8_t>& codes = scan ? row.scans : row.controls;
+        if (std::find(codes.begin(), codes.end(), code) != codes.end()) return {row.command, code, row.insert};
+    }
+    return {Command::none};
+}
+
+Key control_key(uint8_t c) { return table_key(c, false); }
 
 // A key without a character, by its scan code.
-Key extended_key(uint8_t scan) {
-    switch (scan) {
-    case 0x00: return {Command::stop};  // Ctrl-Break
-    case 0x4B: return {Command::left};
-    case 0x4D: return {Command::right};
-    case 0x47: return {Command::home};
-    case 0x4F: return {Command::end};
-    case 0x73: return {Command::word_left};
-    case 0x74: return {Command::word_right};
-    case 0x75: return {Command::erase_to_end};
-    case 0x53: return {Command::del};
-    case 0x52: return {Command::insert};
-    case 0x48: case 0x50: case 0x77: case 0x76:  // Up, Down, Ctrl-Home, Ctrl-PgDn
-    case 0x49: case 0x51: case 0x0F: case 0x03: case 0x72: case 0x84:  // PgUp, PgDn, Shift-Tab, Ctrl-2, Ctrl-PrtSc, Ctrl-PgUp
-        return {Command::beep};
-    default:
-        break;
-    }
-    if (in(scan, 0x54, 0x71) || in(scan, 0x87, 0x8C)) return {Command::beep};  // F keys with Shift, Ctrl, Alt
-    if (in(scan, 0x10, 0x19) || in(scan, 0x1E, 0x26) || in(scan, 0x2C, 0x32)) return {Command::beep};  // Alt letters
-    if (in(scan, 0x78, 0x83)) return {Command::beep};  // Alt digits, hyphen, equals
-    return {Command::none};  // F1 to F12 and every other key
-}
+Key extended_key(uint8_t scan) { return table_key(scan, true); }
+
+bool in(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 
 Key keyboard_key(uint16_t word) {
     uint8_t ch = uint8_t(word), scan = uint8_t(word >> 8);
@@ -148,10 +159,10 @@ struct Editor {
         batch += char(c);
     }
 
-    // Acts on a command (never store); the batch has been put.
-    void act(Command c) {
-        if (leaves_insert_mode(c)) insert = false;
-        switch (c) {
+    // Acts on a key that is not stored; the batch has been put.
+    void act(const Key& k) {
+        if (k.insert == Insert::off) insert = false;
+        switch (k.command) {
         case Command::left:
             if (cursor > 0) --cursor;
             break;
@@ -259,7 +270,7 @@ Answer type_at_keyboard(const std::vector<KeyEvent>& keys) {
             }
             if (k.command == Command::accept) break;
             if (k.command == Command::key_line) ++a.key_line_toggles;
-            e.act(k.command);
+            e.act(k);
         }
         if (finish_line(a, e)) return a;
     }
@@ -292,7 +303,7 @@ Answer type_redirected(const std::string& bytes) {
             }
             if (k.command == Command::accept) break;
             if (k.command == Command::key_line) ++a.key_line_toggles;
-            e.act(k.command);
+            e.act(k);
         }
         if (finish_line(a, e)) return a;
     }
