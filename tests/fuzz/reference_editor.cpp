@@ -221,6 +221,27 @@ bool finish_line(Answer& a, const Editor& e) {
     return take_item(e.text, a.answer);
 }
 
+// One key into the line: stored in the batch, or acted on once the batch
+// is put.
+enum class Step { go_on, accepted, stopped };
+
+Step take_key(Answer& a, Editor& e, const Key& k) {
+    if (k.command == Command::store) {
+        e.add(k.ch);
+        return Step::go_on;
+    }
+    e.put();
+    if (k.command == Command::stop) {
+        a.end = InputEnd::stopped;
+        a.unfinished = {e.text, e.beeps};
+        return Step::stopped;
+    }
+    if (k.command == Command::accept) return Step::accepted;
+    if (k.command == Command::key_line) ++a.key_line_toggles;
+    e.act(k);
+    return Step::go_on;
+}
+
 }  // namespace
 
 bool take_item(const std::string& line, std::string& item) {
@@ -258,19 +279,9 @@ Answer type_at_keyboard(const std::vector<KeyEvent>& keys) {
                 waiting = !keys[next].last_of_group;
                 k = keyboard_key(keys[next++].word);
             }
-            if (k.command == Command::store) {
-                e.add(k.ch);
-                continue;
-            }
-            e.put();
-            if (k.command == Command::stop) {
-                a.end = InputEnd::stopped;
-                a.unfinished = {e.text, e.beeps};
-                return a;
-            }
-            if (k.command == Command::accept) break;
-            if (k.command == Command::key_line) ++a.key_line_toggles;
-            e.act(k);
+            Step step = take_key(a, e, k);
+            if (step == Step::stopped) return a;
+            if (step == Step::accepted) break;
         }
         if (finish_line(a, e)) return a;
     }
@@ -291,19 +302,9 @@ Answer type_redirected(const std::string& bytes) {
                 return a;
             }
             Key k = redirected_key(uint8_t(bytes[next++]));
-            if (k.command == Command::store) {
-                e.add(k.ch);
-                continue;
-            }
-            e.put();
-            if (k.command == Command::stop) {
-                a.end = InputEnd::stopped;
-                a.unfinished = {e.text, e.beeps};
-                return a;
-            }
-            if (k.command == Command::accept) break;
-            if (k.command == Command::key_line) ++a.key_line_toggles;
-            e.act(k);
+            Step step = take_key(a, e, k);
+            if (step == Step::stopped) return a;
+            if (step == Step::accepted) break;
         }
         if (finish_line(a, e)) return a;
     }
