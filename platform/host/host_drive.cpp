@@ -113,19 +113,7 @@ HostDrive::~HostDrive() {
 }
 
 uint16_t HostDrive::fail(int e, Transfer transfer, bool& ignored) {
-    ignored = false;
-    DosFailure f = dos_failure(e, transfer);
-    switch (f.answer) {
-    case DosAnswer::error:
-        return f.code;
-    case DosAnswer::short_write:
-        return transfer == Transfer::writing ? 0 : dos_access_denied;
-    case DosAnswer::critical:
-        raise_(f.code, transfer);
-        ignored = true;
-        return 0;
-    }
-    return dos_access_denied;
+    return dos_code_for(dos_failure(e, transfer), transfer, raise_, ignored);
 }
 
 uint16_t HostDrive::fail(int e, Transfer transfer) {

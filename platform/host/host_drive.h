@@ -21,7 +21,6 @@ class HostDrive : public virt::Drive {
 public:
     // Raises a DOS critical error with its code. It returns only when the
     // program's handler answered "ignore".
-    using CriticalRaiser = std::function<void(uint8_t code, Transfer transfer)>;
 
     // root_folder: an open descriptor of the folder; the drive owns it.
     HostDrive(int root_folder, CriticalRaiser raise);

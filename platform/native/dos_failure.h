@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "platform/dos_errors.h"
 
 namespace host {
 
@@ -19,5 +22,26 @@ struct DosFailure {
 };
 
 enum class Transfer : uint8_t { reading, writing };
+
+// Raises a critical error in the modelled DOS, which answers it.
+using CriticalRaiser = std::function<void(uint8_t code, Transfer transfer)>;
+
+// What a drive hands DOS for a failure: its error code, 0 for a write cut
+// short, or 0 with `ignored` set once the critical error was raised and
+// answered "ignore".
+inline uint16_t dos_code_for(const DosFailure& f, Transfer transfer, const CriticalRaiser& raise, bool& ignored) {
+    ignored = false;
+    switch (f.answer) {
+    case DosAnswer::error:
+        return f.code;
+    case DosAnswer::short_write:
+        return transfer == Transfer::writing ? 0 : dos_access_denied;
+    case DosAnswer::critical:
+        raise(f.code, transfer);
+        ignored = true;
+        return 0;
+    }
+    return dos_access_denied;
+}
 
 }  // namespace host

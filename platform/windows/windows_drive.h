@@ -16,7 +16,6 @@ class WindowsDrive : public virt::Drive {
 public:
     // Raises a DOS critical error with its code. It returns only when the
     // program's handler answered "ignore".
-    using CriticalRaiser = std::function<void(uint8_t code, Transfer transfer)>;
 
     // root: the folder's full path, without a trailing backslash.
     WindowsDrive(std::wstring root, CriticalRaiser raise);
