@@ -11,6 +11,7 @@
 #include "platform/entry.h"
 #include "platform/native/command_line.h"
 #include "platform/native/machine_screen.h"
+#include "platform/native/printable.h"
 #include "platform/virtual/machine.h"
 #include "platform/windows/console_keyboard.h"
 #include "platform/windows/console_screen.h"
@@ -151,6 +152,10 @@ int main(int argc, char** argv) {
         if (!output.flush()) throw virt::Terminated{1, false};
     };
 
+    // What the run has shown so far must be out before the file steps: a
+    // failed write then leaves the file alone.
+    drive.before_open = send_output;
+
     std::optional<host::ConsoleKeyboard> kb;
     if (keyboard) {
         kb.emplace(in_handle);
@@ -185,9 +190,13 @@ int main(int argc, char** argv) {
         output.flush();
         host::RunGuard guard;
         give_console_back();
+        const std::string& changed = drive.changed_file();
         if (output.error()) {
             failure = std::string("standard output: ") + host::error_text(output.error()) + "; the run was stopped";
+            if (!changed.empty()) failure += " after " + host::printable(changed) + " was changed";
             code = 1;
+        } else if (code != 0 && !changed.empty() && failure.empty()) {
+            failure = "the run failed after " + host::printable(changed) + " was changed";
         }
         if (!failure.empty()) report(failure);
         return code;

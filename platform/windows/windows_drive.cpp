@@ -143,10 +143,12 @@ uint16_t WindowsDrive::current_directory(std::string& path) {
 
 uint16_t WindowsDrive::open(const std::string& path, OpenAccess access, int& file) {
     last_error_ = 0;
+    if (before_open) before_open();
     std::wstring name;
     if (uint16_t code = windows_path(path, name)) return code;
     OpenFile f;
     f.access = access;
+    f.name = path.substr(path.find_last_of(":\\") + 1);
     // A folder does not open without backup semantics: DOS refuses it too.
     if (uint16_t code = open_handle(name, access_rights(access), OPEN_EXISTING, Transfer::reading, f.handle))
         return code;
@@ -156,10 +158,12 @@ uint16_t WindowsDrive::open(const std::string& path, OpenAccess access, int& fil
 
 uint16_t WindowsDrive::create(const std::string& path, int& file) {
     last_error_ = 0;
+    if (before_open) before_open();
     std::wstring name;
     if (uint16_t code = windows_path(path, name)) return code;
     OpenFile f;
     f.access = OpenAccess::read_write;
+    f.name = path.substr(path.find_last_of(":\\") + 1);
     // A read-only file is refused (access denied), as DOS refuses it.
     if (uint16_t code =
             open_handle(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, Transfer::writing, f.handle))
@@ -214,12 +218,14 @@ uint16_t WindowsDrive::write(int file, const uint8_t* data, uint16_t count, uint
         DWORD n = 0;
         if (!guarded([&] { return WriteFile(f->handle, data + done, DWORD(count - done), &n, nullptr) != 0; })) {
             uint16_t code = fail(GetLastError(), Transfer::writing, ignored);
+            if (done > 0) changed_ = f->name;
             if (ignored) done = count;
             return code;
         }
         if (n == 0) break;
         done = uint16_t(done + n);
     }
+    if (done > 0) changed_ = f->name;
     return 0;
 }
 

@@ -32,10 +32,17 @@ public:
     uint16_t seek(int file, uint32_t position) override;
     uint16_t extended_error(uint16_t code) override;
 
+    // Called before a file is opened or created: what the run has shown so
+    // far goes out first.
+    std::function<void()> before_open;
+    // The name of a file whose bytes a write has changed, or "".
+    const std::string& changed_file() const { return changed_; }
+
 private:
     struct OpenFile {
         void* handle = nullptr;  // nullptr: the slot is free
         OpenAccess access = OpenAccess::read;
+        std::string name;  // the name it was opened by, without drive and folders
     };
 
     // The DOS answer to a failed call; a critical error is raised from here.
@@ -53,6 +60,7 @@ private:
     CriticalRaiser raise_;
     std::vector<OpenFile> files_;
     uint32_t last_error_ = 0;  // of the last failed call, for the extended error
+    std::string changed_;
 };
 
 // A DOS name's bytes (the PC's character set) as UTF-16.

@@ -210,6 +210,41 @@ TEST(WindowsRedirected, OutputThatCannotBeWrittenStopsTheRunWithExitCode1) {
     EXPECT_EQ(f.target(), native::target_bytes());
 }
 
+// What the run shows before the file steps goes out before the file is
+// opened: a reader that leaves after the first line, as `head -n 1` does,
+// stops the run with the file unchanged, not after the patch.
+TEST(WindowsRedirected, AReaderThatLeavesEarlyStopsTheRunBeforeTheFileIsTouched) {
+    Folder f;
+    int in[2], out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(f.c.c_str()) != 0) _exit(126);
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        execl(FILTMEND_PROGRAM, FILTMEND_PROGRAM, nullptr);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string seen;
+    char buf[256];
+    while (seen.find('\n') == std::string::npos) {
+        ssize_t n = read(out[0], buf, sizeof buf);
+        ASSERT_GT(n, 0);
+        seen.append(buf, size_t(n));
+    }
+    close(out[0]);
+    ASSERT_EQ(write(in[1], "Y\r\n", 3), 3);
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
+
 // Without a console keyboard (the answer from a pipe that stays silent), a
 // Ctrl-C ends the program as it ends a console program, with the console
 // given back.
