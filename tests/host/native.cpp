@@ -315,4 +315,16 @@ bool TmuxPane::modes_restored() {
     return before && after && !before->empty() && *before == *after;
 }
 
+void write_scenario_files(const test::Scenario& s, const fs::path& folder) {
+    for (const test::ScenarioFile& f : s.files) {
+        if (f.folder) {
+            fs::create_directory(folder / f.name);
+            continue;
+        }
+        std::vector<uint8_t> bytes = f.bytes();
+        write_file(folder / f.name, std::string(bytes.begin(), bytes.end()));
+        if (f.read_only) fs::permissions(folder / f.name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+}
+
 }  // namespace native

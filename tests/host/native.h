@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scenario.h"
 #include "tests/support/target_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -117,5 +118,9 @@ private:
     std::string tty_;
     bool ended_ = false;
 };
+
+// A scenario's files and folders in the folder the program runs in; a
+// read-only file has no write bit.
+void write_scenario_files(const test::Scenario& s, const fs::path& folder);
 
 }  // namespace native

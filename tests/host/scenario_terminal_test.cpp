@@ -91,15 +91,7 @@ TEST_P(ScenarioInTerminal, PlaysAsTheSuiteSays) {
     fs::path c = temp.path() / "c", control = temp.path() / "control";
     fs::create_directory(c);
     fs::create_directory(control);
-    for (const test::ScenarioFile& f : s.files) {
-        if (f.folder) {
-            fs::create_directory(c / f.name);
-            continue;
-        }
-        std::vector<uint8_t> bytes = f.bytes();
-        native::write_file(c / f.name, std::string(bytes.begin(), bytes.end()));
-        if (f.read_only) fs::permissions(c / f.name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    }
+    native::write_scenario_files(s, c);
 
     native::TmuxPane::Launch launch;
     launch.folder = c;
