@@ -207,8 +207,6 @@ uint8_t key_line_row() { return screen.key_line_row; }
 
 // ---- For the display ----
 
-// After a mode switch the screen takes the width and the rows of the mode
-// now set, whatever the start mode had.
 void screen_take_size(uint8_t columns, uint8_t rows) {
     ScreenState& c = screen;
     c.text_width = columns;

@@ -369,6 +369,8 @@ TEST(Screen, InsertAndNormalCursorsFitTheAdapterAndAHiddenStartShapeEndsAsTheNor
         {Adapter::vga, 3, 0x0607, 0x0407, 0x0707, 0x0607},
         {Adapter::mda, 7, 0x0B0C, 0x040C, 0x0C0C, 0x0B0C},
         {Adapter::vga, 3, 0x2000, 0x0407, 0x0707, 0x0707},  // hidden at start: normal at the end
+        {Adapter::vga, 3, 0x0505, 0x0407, 0x0707, 0x0505},  // a one-line cursor is a cursor
+        {Adapter::vga, 3, 0x0700, 0x0407, 0x0707, 0x0707},  // split: normal at the end
     };
     for (const Case& c : cases) {
         Machine m;
