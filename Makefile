@@ -45,6 +45,11 @@ PREFIX ?= /usr/local
 install: release
 	cmake --install $(RELEASE) --prefix $(PREFIX) --strip
 
+# Takes away what make install put there: the same PREFIX and DESTDIR.
+.PHONY: uninstall
+uninstall: release
+	tools/uninstall $(RELEASE) $(PREFIX)
+
 # The Debian package of the native program, under the name CPack gives it,
 # the same byte for byte from every build of one commit: its dates are the
 # commit's (or, in a tree without git, such as the source archive, those of
