@@ -122,6 +122,13 @@ uint16_t HostDrive::fail(int e, Transfer transfer) {
     return ignored ? dos_access_denied : code;
 }
 
+uint16_t HostDrive::fail_to_store(int e) {
+    // A full disk there is no short count to tell: the bytes are lost, as
+    // with a buffer DOS cannot write out.
+    if (dos_failure(e, Transfer::writing).answer == DosAnswer::short_write) e = EIO;
+    return fail(e, Transfer::writing);
+}
+
 std::optional<std::string> HostDrive::find(int folder, const std::string& dos_name) {
     // The exact names need no listing, which a folder that can be searched
     // but not read refuses.
@@ -257,7 +264,16 @@ uint16_t HostDrive::close(int file) {
     if (!f) return dos_invalid_handle;
     int fd = f->fd;
     f->fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) return fail(errno, Transfer::writing);
+    if (::close(fd) != 0 && errno != EINTR) return fail_to_store(errno);
+    return 0;
+}
+
+uint16_t HostDrive::flush(int file) {
+    OpenFile* f = file_at(file);
+    if (!f) return dos_invalid_handle;
+    if (!f->written) return 0;
+    f->written = false;
+    if (fdatasync(f->fd) != 0) return fail_to_store(errno);
     return 0;
 }
 
@@ -270,6 +286,8 @@ uint16_t HostDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done
         extended_ = extended_lock_violation;
         return dos_access_denied;
     }
+    off_t at = f->position;
+    f->read_at = -1;
     while (done < count) {
         ssize_t n = ::read(f->fd, data + done, count - done);
         if (n < 0 && errno == EINTR) continue;
@@ -282,6 +300,11 @@ uint16_t HostDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done
         if (n == 0) break;
         done = uint16_t(done + n);
         f->position += n;
+    }
+    if (f->access != OpenAccess::read && !f->locked_out) {
+        f->read_at = at;
+        f->read_bytes.assign(reinterpret_cast<const char*>(data), done);
+        f->read_ended = done < count;
     }
     return 0;
 }
@@ -328,7 +351,9 @@ uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_
         return dos_access_denied;
     }
     off_t at = f->position;
+    f->written = true;
     if (count == 0) {
+        f->read_at = -1;
         // DOS: a write of no bytes cuts or extends the file at the pointer.
         if (ftruncate(f->fd, at) != 0) return fail(errno, Transfer::writing);
         return 0;
@@ -338,7 +363,12 @@ uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_
     // file-size limit would cut inside the file: a full disk, the file as
     // it was.
     std::string old;
-    bool saved = saved_bytes(*f, at, count, old);
+    bool saved = true;
+    if (f->read_at == at && (f->read_bytes.size() >= count || f->read_ended))
+        old = f->read_bytes.substr(0, count);  // just read under the lock
+    else
+        saved = saved_bytes(*f, at, count, old);
+    f->read_at = -1;
     if (!old.empty() && beyond_size_limit(at + count)) return 0;
     int e = 0;
     while (done < count) {
