@@ -67,20 +67,35 @@ bool looked_at(int folder, const std::string& name, bool& regular) {
 // Takes both kinds of lock on the whole file, exclusive, for as long as the
 // descriptor is open: false when another process holds one.
 bool lock_for_writing(int fd) {
+#if FILTMEND_HAVE_FLOCK
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+#endif
     struct flock whole = {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
+#if FILTMEND_HAVE_OFD_SETLK
     int taken = fcntl(fd, F_OFD_SETLK, &whole);  // held by the descriptor, not the process
 #else
+    // Held by the process: the close of any descriptor of the file ends it,
+    // and the drive opens the file once.
     int taken = fcntl(fd, F_SETLK, &whole);
 #endif
     if (taken != 0 && (errno == EAGAIN || errno == EACCES)) {
+#if FILTMEND_HAVE_FLOCK
         flock(fd, LOCK_UN);
+#endif
         return false;
     }
     return true;  // a file system without locks is written unlocked
+}
+
+// The written bytes to the disk; without fdatasync, with the file's times.
+int sync_data(int fd) {
+#if FILTMEND_HAVE_FDATASYNC
+    return fdatasync(fd);
+#else
+    return fsync(fd);
+#endif
 }
 
 bool pwrite_fully(int fd, const char* bytes, size_t count, off_t at) {
@@ -273,7 +288,7 @@ uint16_t HostDrive::flush(int file) {
     if (!f) return dos_invalid_handle;
     if (!f->written) return 0;
     f->written = false;
-    if (fdatasync(f->fd) != 0) return fail_to_store(errno);
+    if (sync_data(f->fd) != 0) return fail_to_store(errno);
     return 0;
 }
 

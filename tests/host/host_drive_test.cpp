@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "tests/support/temp_folder.h"
 
@@ -317,6 +319,7 @@ TEST_F(HostDriveTest, LocksOfOthersAreLockViolationsAndTheDrivesOwnLastUntilTheC
     };
     for (bool use_flock : {false, true}) {
         SCOPED_TRACE(use_flock ? "flock" : "fcntl");
+        if (use_flock && !FILTMEND_HAVE_FLOCK) continue;  // fcntl's locks alone
         auto d = make_drive();
         int f = -1;
         ASSERT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::read_write, f), 0);
@@ -339,6 +342,37 @@ TEST_F(HostDriveTest, LocksOfOthersAreLockViolationsAndTheDrivesOwnLastUntilTheC
         ::close(held);
     }
     EXPECT_EQ(file_bytes("QBASIC.EXE"), "*.TXT");
+}
+
+// The lock the drive takes for writing is of the kind the build chose: held
+// by the descriptor where the system has such locks (F_OFD_SETLK), by the
+// process otherwise, and a whole-file flock beside it where there is one.
+// The kernel's own table (/proc/locks) tells which.
+TEST_F(HostDriveTest, TheWriteLockIsOfTheKindTheBuildChose) {
+    std::ifstream probe("/proc/locks");
+    if (!probe) GTEST_SKIP() << "no /proc/locks to read the locks in";
+    write_file("QBASIC.EXE", "*.TXT");
+    struct stat st;
+    ASSERT_EQ(stat((folder / "QBASIC.EXE").c_str(), &st), 0);
+    char device[64];
+    snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+             static_cast<unsigned long long>(st.st_ino));
+    auto d = make_drive();
+    int f = -1;
+    ASSERT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::read_write, f), 0);
+    std::multiset<std::string> kinds;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, where;
+        fields >> number >> kind >> mode >> access >> pid >> where;
+        if (where == device) kinds.insert(kind + " " + access);
+    }
+    d->close(f);
+    std::multiset<std::string> expected = {FILTMEND_HAVE_OFD_SETLK ? "OFDLCK WRITE" : "POSIX WRITE"};
+    if (FILTMEND_HAVE_FLOCK) expected.insert("FLOCK WRITE");
+    EXPECT_EQ(kinds, expected);
 }
 
 // Two spellings of one DOS name, neither of them the upper-case one: which
