@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     };
 
     host::ignore_write_signals();
-    host::install_signal_handlers(keyboard);
+    host::install_signal_handlers(keyboard, keyboard || display >= 0);
     if (display >= 0) host::set_farewell(display, caps.attributes_off + caps.cursor_visible);
 
     std::optional<host::HostKeyboard> kb;

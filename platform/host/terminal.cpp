@@ -175,9 +175,13 @@ void give_terminal_back() {
     restore_terminal();
 }
 
-void install_signal_handlers(bool break_is_key) {
+void install_signal_handlers(bool break_is_key, bool holds_terminal) {
     break_key = break_is_key;
     if (events[0] < 0 && !event_pipe(events)) events[0] = events[1] = -1;
+    if (!holds_terminal) {
+        handle(SIGINT, note_event, true);
+        return;
+    }
     // A fault in the program itself ends it whatever the start ignored.
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) handle(sig, fatal_signal);
     // Every other signal whose default ends the process, unless the start
