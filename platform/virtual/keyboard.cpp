@@ -6,7 +6,7 @@ namespace virt {
 
 namespace {
 
-constexpr size_t buffer_capacity = 15;
+constexpr size_t buffer_capacity = bios_data::keyboard_buffer_keys;
 constexpr uint16_t ctrl_break_word = 0x0000;
 
 // The BIOS flags a Ctrl-Break as it puts its word into the buffer.

@@ -235,13 +235,13 @@ uint16_t far_load16(uint16_t segment, uint16_t offset) {
 
 void far_store8(uint16_t segment, uint16_t offset, uint8_t value) {
     virt::Machine& m = virt::current();
-    if (segment == 0xB800 || segment == 0xB000) ++m.cell_stores;
+    if (segment == bios_data::color_text_segment || segment == bios_data::mono_text_segment) ++m.cell_stores;
     *m.at(segment, offset) = value;
 }
 
 void far_store16(uint16_t segment, uint16_t offset, uint16_t value) {
     virt::Machine& m = virt::current();
-    if (segment == 0xB800 || segment == 0xB000) ++m.cell_stores;
+    if (segment == bios_data::color_text_segment || segment == bios_data::mono_text_segment) ++m.cell_stores;
     *m.at(segment, offset) = uint8_t(value);
     *m.at(segment, uint16_t(offset + 1)) = uint8_t(value >> 8);
 }
