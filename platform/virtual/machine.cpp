@@ -258,8 +258,12 @@ FarPtr trap_stub(Trap trap) {
 
 uint16_t load_segment() { return uint16_t(virt::current().psp_segment + 0x10); }
 
-// Keys reach the modelled PC only when the program looks for one, so none
-// can arrive during a busy wait: the clock jumps to its end.
-void busy_wait(uint16_t rounds, uint16_t count) { virt::current().clock += uint32_t(rounds) * count; }
+// The clock jumps to the wait's end; of the keys, only those typed soon
+// arrive meanwhile.
+void busy_wait(uint16_t rounds, uint16_t count) {
+    virt::Machine& m = virt::current();
+    m.clock += uint32_t(rounds) * count;
+    m.keys_typed_meanwhile();
+}
 
 }  // namespace pc
