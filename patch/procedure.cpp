@@ -26,7 +26,7 @@ enum CallSite : uint16_t {
     site_put = 0x00CE,
 };
 
-constexpr PromptFormat answer_format = {1, 0x00};
+constexpr PromptFormat answer_format = {0x00};
 
 // The main procedure's variables, in one value: at start every text is
 // empty and no field is bound.
@@ -39,8 +39,7 @@ struct Variables {
 Variables vars;
 
 void ask() {
-    Text* const variables[] = {&vars.answer};
-    input_answer(literal("Do you wish to continue"), answer_format, variables);
+    input_answer(literal("Do you wish to continue"), answer_format, vars.answer);
 }
 
 void open_target() { open_record_file(literal("qbasic.exe"), target_file, record_length); }
