@@ -117,6 +117,27 @@ TEST(WindowsRedirected, AMissingFileIsReportedAndNotCreated) {
     EXPECT_TRUE(fs::is_empty(f.c));
 }
 
+// The success line comes only once the record is on the disk: the commit
+// is Windows' flush of the file (an fsync under Wine), and a disk that
+// refuses the cached bytes there is reported as at a close, before any
+// success line. strace makes that fsync fail.
+TEST(WindowsRedirected, ADiskThatRefusesTheCommittedRecordIsReportedInPlaceOfTheSuccessLine) {
+    Folder f;
+    native::write_file(f.temp.path() / "stdin", "Y\r\n");
+    int in = open((f.temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+    native::Finished run = native::run_detached(
+        {STRACE_PROGRAM, "-f", "-qq", "-o", "/dev/null", "-P", (f.c / "QBASIC.EXE").string(), "-e", "trace=fsync",
+         "-e", "inject=fsync:error=EIO", FILTMEND_PROGRAM},
+        f.c, in);
+    close(in);
+    EXPECT_TRUE(test::matches_with_segment(
+        warnings + "Do you wish to continue? Y\r\n\r\nDisk not ready in module FILTMEND at address SSSS:00CE\r\n",
+        run.output))
+        << run.output;
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.errors.find("the run failed after QBASIC.EXE was changed"), std::string::npos) << run.errors;
+}
+
 TEST(WindowsRedirected, FindsTheFileByWindowsCaseInsensitiveNames) {
     Folder f("qbasic.exe");
     native::Finished run = f.run({}, "Y\r\n");
@@ -137,43 +158,79 @@ TEST(WindowsRedirected, AReadOnlyFileIsNotWritten) {
     EXPECT_EQ(f.target(), native::target_bytes());
 }
 
-// Another Windows program (a process of its own) has the file open for
-// writing: DOS's sharing violation, "Permission denied".
-TEST(WindowsSharing, AFileThatAnotherProgramHoldsForWritingIsPermissionDenied) {
-    Folder f;
-    int to_holder[2], from_holder[2];
-    ASSERT_EQ(pipe2(to_holder, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(from_holder, O_CLOEXEC), 0);
-    pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        dup2(to_holder[0], 0);
-        dup2(from_holder[1], 1);
-        if (chdir(f.c.c_str()) != 0) _exit(126);
-        execl(WINE_RUN, WINE_RUN, HOLD_FILE_EXE, "QBASIC.EXE", static_cast<char*>(nullptr));
-        _exit(127);
+// Another Windows program, a process of its own, that holds the file open
+// in the way kind names (tests/windows/hold_file.cpp) until it is let go.
+class Holder {
+public:
+    Holder(const fs::path& folder, const std::string& kind) {
+        int to_holder[2], from_holder[2];
+        if (pipe2(to_holder, O_CLOEXEC) != 0 || pipe2(from_holder, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(to_holder[0], 0);
+            dup2(from_holder[1], 1);
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            execl(WINE_RUN, WINE_RUN, HOLD_FILE_EXE, kind.c_str(), "QBASIC.EXE", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(to_holder[0]);
+        close(from_holder[1]);
+        to_ = to_holder[1];
+        char said[5] = {};
+        held_ = read(from_holder[0], said, 5) == 5 && std::string(said, 5) == "held\n";
+        close(from_holder[0]);
     }
-    close(to_holder[0]);
-    close(from_holder[1]);
-    char said[5] = {};
-    ASSERT_EQ(read(from_holder[0], said, 5), 5) << "the other program did not open the file";
-    ASSERT_EQ(std::string(said, 5), "held\n");
+    ~Holder() { let_go(); }
+    bool held() const { return held_; }
+    void let_go() {
+        if (to_ >= 0) close(to_);
+        to_ = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
 
-    native::Finished run = f.run({}, "Y\r\n");
-    EXPECT_TRUE(test::matches_with_segment(
-        warnings + "Do you wish to continue? Y\r\n\r\nPermission denied in module FILTMEND at address SSSS:0061\r\n",
-        run.output))
-        << run.output;
-    EXPECT_EQ(run.exit_code, 1);
+private:
+    pid_t pid_ = -1;
+    int to_ = -1;
+    bool held_ = false;
+};
 
-    close(to_holder[1]);  // the other program lets go
-    int status = 0;
-    waitpid(holder, &status, 0);
-    close(from_holder[0]);
-    EXPECT_EQ(f.target(), native::target_bytes());
-    // Once it has let go, the patch goes through.
-    EXPECT_EQ(f.run({}, "Y\r\n").exit_code, 0);
-    EXPECT_EQ(f.target(), native::target_bytes(patched));
+// DOS opens the file in compatibility mode: a program that holds it so that
+// it cannot be written, whatever it does itself, is DOS's sharing violation,
+// "Permission denied", at the open; one that lets others write does not
+// stand in the way.
+TEST(WindowsSharing, AFileThatAnotherProgramKeepsFromBeingWrittenIsPermissionDenied) {
+    const std::string denied =
+        warnings + "Do you wish to continue? Y\r\n\r\nPermission denied in module FILTMEND at address SSSS:0061\r\n";
+    struct Case {
+        const char* kind;
+        bool patched;
+    } cases[] = {
+        {"read-deny-write", false},
+        {"read-share-write", true},
+        {"write", false},
+        {"exclusive", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Folder f;
+        Holder holder(f.c, c.kind);
+        ASSERT_TRUE(holder.held()) << "the other program did not open the file";
+        native::Finished run = f.run({}, "Y\r\n");
+        if (c.patched) {
+            EXPECT_EQ(run.output, warnings + "Do you wish to continue? Y\r\n" + success);
+            EXPECT_EQ(run.exit_code, 0);
+        } else {
+            EXPECT_TRUE(test::matches_with_segment(denied, run.output)) << run.output;
+            EXPECT_EQ(run.exit_code, 1);
+        }
+        holder.let_go();
+        EXPECT_EQ(f.target(), native::target_bytes(c.patched ? patched : "*.TXT"));
+        if (c.patched) continue;
+        // Once it has let go, the patch goes through.
+        EXPECT_EQ(f.run({}, "Y\r\n").exit_code, 0);
+        EXPECT_EQ(f.target(), native::target_bytes(patched));
+    }
 }
 
 TEST(WindowsConsole, ANarrowConsoleIsRefusedWithExitCode2) {
