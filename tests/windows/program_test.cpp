@@ -44,6 +44,26 @@ struct Folder {
     std::optional<std::string> target(const std::string& name = "QBASIC.EXE") { return native::read_file(c / name); }
 };
 
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+// A path of this machine as Wine's programs name it: on drive Z.
+std::string wine_path(const fs::path& p) {
+    std::string s = "Z:" + fs::absolute(p).string();
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+const std::string prompt = "Do you wish to continue?";
+
+bool shows_row(native::TmuxPane& pane, const std::string& text) {
+    return pane.wait_until([&] {
+        for (const std::string& r : pane.rows())
+            if (r == text) return true;
+        return false;
+    });
+}
+
 }  // namespace
 
 TEST(WindowsCommand, HelpAndVersionGoToStandardOutputWithWindowsLineEnds) {
@@ -325,5 +345,53 @@ TEST(WindowsConsole, ACtrlCWithoutAKeyboardEndsTheProgramAndGivesTheConsoleBack)
     EXPECT_NE(pane.exit_code(), 0);
     EXPECT_TRUE(pane.modes_restored());
     EXPECT_TRUE(pane.cursor_visible());
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
+
+// The keys typed after the answer are the shell's: the program takes from
+// the console only the keys it reads, and cmd runs the line typed ahead.
+TEST(WindowsConsole, KeysTypedAfterTheAnswerAreLeftForTheShell) {
+    Folder f;
+    fs::path control = f.temp.path() / "control";
+    fs::create_directory(control);
+    native::TmuxPane::Launch launch;
+    launch.folder = f.c;
+    launch.launcher = "trap '' INT;";
+    launch.command = quote(WINE_RUN) + " cmd /k " + quote(wine_path(FILTMEND_EXE));
+    native::TmuxPane pane(control, launch);
+    ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
+    pane.send_text("N\recho typeahead-kept\r");
+    EXPECT_TRUE(shows_row(pane, "typeahead-kept")) << pane.screen_text();
+    EXPECT_TRUE(shows_row(pane, prompt + " N")) << pane.screen_text();
+    pane.send_text("exit\r");
+    ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+    EXPECT_EQ(pane.exit_code(), 0);
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
+
+// A parent may start the program with Ctrl-C ignored, in a process group of
+// its own as `start /b` does: while the answer is read, Ctrl-C is still the
+// Break. (Under Wine such a program has a session of its own, out of reach
+// of the terminal's Ctrl-C; the parent sends the console's Ctrl-C.)
+TEST(WindowsConsole, CtrlCIsTheBreakWhenTheParentStartedTheProgramWithCtrlCIgnored) {
+    Folder f;
+    fs::path control = f.temp.path() / "control";
+    fs::create_directory(control);
+    native::TmuxPane::Launch launch;
+    launch.folder = f.c;
+    launch.launcher = "trap '' INT;";
+    launch.command = quote(WINE_RUN) + " " + quote(START_IN_NEW_GROUP_EXE) + " " +
+                     quote(wine_path(control / "ctrl-c")) + " " + quote(wine_path(FILTMEND_EXE));
+    native::TmuxPane pane(control, launch);
+    ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
+    pane.send_text("ab");
+    ASSERT_TRUE(shows_row(pane, prompt + " ab")) << pane.screen_text();
+    native::write_file(control / "ctrl-c", "");
+    ASSERT_TRUE(shows_row(pane, "Hit any key to return to system")) << pane.screen_text();
+    EXPECT_TRUE(shows_row(pane, prompt + " ab*Break*")) << pane.screen_text();
+    pane.send_text("x");
+    ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+    EXPECT_EQ(pane.exit_code(), 1);
+    EXPECT_TRUE(pane.modes_restored());
     EXPECT_EQ(f.target(), native::target_bytes());
 }
