@@ -5,6 +5,7 @@
 #include "console/routing.h"
 #include "console/run_state.h"
 #include "console/screen.h"
+#include "platform/bios_data.h"
 #include "platform/services.h"
 
 namespace {
@@ -41,7 +42,7 @@ void console_start() {
     bool mono_ega = false;
     d.ega_or_vga = display_code ? display_code >= 4 && display_code != 0xFF : bios_ega_present(mono_ega);
     d.monochrome = vm.mode == 7;
-    d.segment = d.monochrome ? 0xB000 : 0xB800;
+    d.segment = d.monochrome ? bios_data::mono_text_segment : bios_data::color_text_segment;
     d.start_mode = vm.mode;
     d.start_columns = vm.columns;
     d.start_page = vm.page;

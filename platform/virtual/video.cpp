@@ -79,7 +79,7 @@ void Machine::set_cursor_shape(uint8_t start, uint8_t end) {
     bda(bios_data::cursor_end_line) = end;
 }
 
-uint16_t Machine::text_segment() const { return video_mode() == 7 ? 0xB000 : 0xB800; }
+uint16_t Machine::text_segment() const { return video_mode() == 7 ? bios_data::mono_text_segment : bios_data::color_text_segment; }
 
 uint16_t Machine::page_size() const {
     int cols = columns();
