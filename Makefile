@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 
 .PHONY: all host dos dos-tools dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test check deps run clean dist dist-zip differential
-.PHONY: deps-build deps-package deps-dos deps-windows deps-test
+.PHONY: deps-build deps-package deps-dos deps-windows deps-check deps-test
 
 # The one version, as CMake reads it from the project() line: every build
 # folder holds it in version.txt, which a recipe reads once its build is
@@ -17,7 +17,7 @@ all: host
 # The Debian packages of one group (tools/install-deps says which): a target
 # asks only for what it needs.
 deps: deps-test
-deps-build deps-package deps-dos deps-windows deps-test:
+deps-build deps-package deps-dos deps-windows deps-check deps-test:
 	@tools/install-deps $(@:deps-%=%)
 
 # The configurations are CMakePresets.json's; BUILD moves their folders.
@@ -44,6 +44,11 @@ PREFIX ?= /usr/local
 .PHONY: install
 install: release
 	cmake --install $(RELEASE) --prefix $(PREFIX) --strip
+
+# Takes away what make install put there: the same PREFIX and DESTDIR.
+.PHONY: uninstall
+uninstall: release
+	tools/uninstall $(RELEASE) $(PREFIX)
 
 # The Debian package of the native program, under the name CPack gives it,
 # the same byte for byte from every build of one commit: its dates are the
@@ -98,14 +103,15 @@ screenshots: host dos-tools
 	$(BUILD)/host/tests/freedos/freedos_screenshots docs/screens
 
 # Every test binary of the host build once more under the address and
-# undefined-behaviour sanitizers, through CTest. The DOS runners, the
-# differential runs, the package check and the Windows tests test what
-# other builds made, which have no sanitizers.
-SANITIZE_SKIP = ^(dosbox|freedos|dist|differential|windows)[.]|^Package[.]
+# undefined-behaviour sanitizers, through CTest. The suites labelled here
+# (the DOS runners on both emulators, the differential runs, the archive,
+# the package and the Windows tests) test what other builds made, which
+# have no sanitizers.
+SANITIZE_SKIP_LABELS = ^(dosbox|freedos|freedos-486|differential|dist|package|windows)$$
 sanitize: deps-test
 	cmake --preset sanitize -B $(BUILD)/sanitize
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
-	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
+	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -LE '$(SANITIZE_SKIP_LABELS)'
 
 # The libFuzzer targets (clang), in one build with the address sanitizer
 # and in one with the undefined-behaviour sanitizer.
@@ -146,12 +152,16 @@ fuzz-replay: fuzz-build
 test: host dist-zip dos-tools windows-zip sanitize package fuzz-replay
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 
-# The quick proof for the edit loop: the unit tests and the scenarios on
+# The quick proof for the edit loop: FILTMEND.COM built (a change that
+# breaks the 16-bit build shows here), the unit tests and the scenarios on
 # the modelled PC (once more twice over in a shuffled order), and the
-# checks of the layers; no emulator, terminal or other configuration.
-check: deps-test
+# checks of the layers; no emulator, terminal or other configuration, and
+# only the packages of the builds and of the unit tests.
+check: deps-check
+	cmake --preset dos -B $(BUILD)/dos
+	cmake --build $(BUILD)/dos -j $(JOBS)
 	cmake --preset host -B $(BUILD)/host
-	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests host_unit_tests
+	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests program_tests host_unit_tests filtmend
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L check
 
 clean:
