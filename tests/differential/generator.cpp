@@ -1,5 +1,7 @@
 #include "tests/differential/generator.h"
 
+#include "platform/bios_data.h"
+
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -274,9 +276,10 @@ std::string generate_scenario(uint64_t seed) {
     }
     if (r.percent(20)) setup += "stdout: redirected\n";
 
-    // At most 15 keys ahead, as a BIOS buffer holds; the rest as the program
+    // At most the keys a BIOS buffer holds ahead; the rest as the program
     // waits, then one key for a wait after a failure.
-    size_t ahead = keys.size() <= 15 && r.percent(85) ? keys.size() : std::min<size_t>(keys.size(), r.below(16));
+    constexpr size_t buffer = bios_data::keyboard_buffer_keys;
+    size_t ahead = keys.size() <= buffer && r.percent(85) ? keys.size() : std::min<size_t>(keys.size(), r.below(buffer + 1));
     // A paste (the model alone plays it) and keys past the answer go in ahead.
     if (keys.size() > 31 || leftovers) ahead = keys.size();
     static const uint16_t last_keys[] = {space, space, space, space, enter, char_word('x'), ctrl_c, ctrl_break};
