@@ -145,7 +145,7 @@ TmuxPane::TmuxPane(const fs::path& control, const Launch& launch) : control_(con
     socket_ = (control / "tmux.sock").string();
     std::string program =
         launch.prefix + "\necho $$ > " + shell_quote((control / "pid").string()) + "\nexec " +
-        shell_quote(FILTMEND_PROGRAM) + " " + launch.redirections + "\n";
+        (launch.command.empty() ? shell_quote(FILTMEND_PROGRAM) : launch.command) + " " + launch.redirections + "\n";
     write_file(control / "program.sh", program);
     // The run waits until the pane's output is recorded; at its end a marker
     // that changes nothing on the screen closes the record.

@@ -55,13 +55,15 @@ Finished run_detached(const std::vector<std::string>& argv, const fs::path& fold
 class TmuxPane {
 public:
     // Runs in the pane: cd folder; stty -g; [launcher] sh -c '[prefix];
-    // exec filtmend [redirections]'; its exit code; stty -g. Everything the
-    // pane shows from the start is recorded (output_log).
+    // exec filtmend [redirections]' (or the command in its place); its exit
+    // code; stty -g. Everything the pane shows from the start is recorded
+    // (output_log).
     struct Launch {
         fs::path folder;
         std::string redirections;  // e.g. "< stdin.bin", shell syntax
         std::string prefix;        // shell lines run first in the program's process
         std::string launcher;      // e.g. "unshare -m"
+        std::string command;       // run in place of the program (shell syntax); "" for the program
         int columns = 80, rows = 25;
     };
     TmuxPane(const fs::path& control, const Launch& launch);
