@@ -48,7 +48,7 @@ uint16_t take_item_trapped(TextView line, Text& item) {
 
 }  // namespace
 
-void input_answer(TextView prompt, const PromptFormat& format, Text& variable) {
+bool input_answer(TextView prompt, const PromptFormat& format, Text& variable) {
     for (;;) {
         write_text(prompt);
         if (!(format.flags & prompt_no_question_mark)) {
@@ -63,7 +63,7 @@ void input_answer(TextView prompt, const PromptFormat& format, Text& variable) {
         uint16_t outcome = take_item_trapped(editor.text(), item);
         if (outcome == 0) text_assign(variable, view(item));
         space_release(item);
-        if (outcome == 0) return;
+        if (outcome == 0) return !editor.lost_typed;
         if (outcome != line_refused) {
             end_line();
             write_message(outcome);

@@ -17,4 +17,6 @@ struct PromptFormat {
 // Shows the prompt, reads and edits a line, and stores its item in
 // variable; asks again with "Redo from start" until the line fits.
 // Raises 62 at the end of redirected input; a Break never returns.
-void input_answer(TextView prompt, const PromptFormat& format, Text& variable);
+// Gives false when the accepted line lost a character typed into it (see
+// LineEditor::lost_typed): its item is then not what the user typed.
+bool input_answer(TextView prompt, const PromptFormat& format, Text& variable);
