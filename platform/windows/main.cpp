@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/entry.h"
 #include "platform/native/command_line.h"
 #include "platform/native/machine_screen.h"
 #include "platform/native/printable.h"
+#include "platform/native/verdict.h"
 #include "platform/virtual/machine.h"
 #include "platform/windows/console_keyboard.h"
 #include "platform/windows/console_screen.h"
@@ -185,32 +185,14 @@ int main(int argc, char** argv) {
             if (!output.put(b)) throw virt::Terminated{1, false};
         };
 
-    auto finish = [&](int code, std::string failure) {
+    return host::run_program(m, [&](int code, const std::string& failure) {
         draw();
         output.flush();
         host::RunGuard guard;
         give_console_back();
-        const std::string& changed = drive.changed_file();
-        if (output.error()) {
-            failure = std::string("standard output: ") + host::error_text(output.error()) + "; the run was stopped";
-            if (!changed.empty()) failure += " after " + host::printable(changed) + " was changed";
-            code = 1;
-        } else if (code != 0 && !changed.empty() && failure.empty()) {
-            failure = "the run failed after " + host::printable(changed) + " was changed";
-        }
-        if (!failure.empty()) report(failure);
-        return code;
-    };
-    // The program's own end leaves the process at once: nothing is held
-    // that the system does not take back.
-    m.on_terminate = [&](uint8_t code) { std::_Exit(finish(code, "")); };
-
-    int code = 1;
-    std::string failure;
-    try {
-        code = m.run([] { program_entry(); });
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    return finish(code, failure);
+        host::Verdict v = host::verdict(code, failure, output.error() ? host::error_text(output.error()) : "",
+                                        drive.changed_file());
+        if (!v.failure.empty()) report(v.failure);
+        return v.exit_code;
+    });
 }
