@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace native {
 
 enum class Key : uint8_t {
     none,
@@ -23,4 +23,4 @@ uint16_t byte_key_word(uint8_t byte);
 // Alt with a printable character; 0 when the PC has no such key.
 uint16_t alt_key_word(uint8_t ch);
 
-}  // namespace host
+}  // namespace native

@@ -6,7 +6,7 @@
 #include "platform/entry.h"
 #include "platform/native/printable.h"
 
-namespace host {
+namespace native {
 
 Verdict verdict(int exit_code, std::string failure, const std::string& output_error, const std::string& changed) {
     if (!output_error.empty()) {
@@ -31,4 +31,4 @@ int run_program(virt::Machine& m, const std::function<int(int exit_code, const s
     return finish(code, failure);
 }
 
-}  // namespace host
+}  // namespace native

@@ -7,7 +7,7 @@
 
 #include "platform/virtual/machine.h"
 
-namespace host {
+namespace native {
 
 struct Verdict {
     int exit_code;
@@ -24,4 +24,4 @@ Verdict verdict(int exit_code, std::string failure, const std::string& output_er
 // process leaves at once: nothing is held that the system does not take back.
 int run_program(virt::Machine& m, const std::function<int(int exit_code, const std::string& failure)>& finish);
 
-}  // namespace host
+}  // namespace native

@@ -12,7 +12,7 @@ TEST(Verdict, TellsAFailedRunThatChangedTheFileAndAFailedOutput) {
         const char* failure;
         const char* output_error;
         const char* changed;
-        host::Verdict want;
+        native::Verdict want;
     };
     const Case cases[] = {
         // A patch, a refusal, a report: the program has told it all.
@@ -28,7 +28,7 @@ TEST(Verdict, TellsAFailedRunThatChangedTheFileAndAFailedOutput) {
          {1, "standard output: No space left on device; the run was stopped after QBASIC.EXE was changed"}},
     };
     for (const Case& c : cases) {
-        host::Verdict v = host::verdict(c.code, c.failure, c.output_error, c.changed);
+        native::Verdict v = native::verdict(c.code, c.failure, c.output_error, c.changed);
         EXPECT_EQ(v.exit_code, c.want.exit_code) << c.failure << c.output_error << c.changed;
         EXPECT_EQ(v.failure, c.want.failure);
     }
