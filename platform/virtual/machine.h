@@ -168,6 +168,10 @@ public:
     Adapter adapter = Adapter::vga;
     uint8_t rows_count = 25;
     bool ibm_ega_font_rows = false;  // 1130h gives the row count itself, as IBM's EGA BIOS does
+    bool font_call_missing = false;  // an EGA or VGA BIOS without 1130h: it leaves DL as it was
+    // What 1A00h gives as the active display's code; -1: the adapter's own
+    // (a VGA's, none elsewhere).
+    int display_code = -1;
     std::vector<Handle> handles;
     MemoryDrive disk;     // drive C of the modelled PC
     Drive* drive = &disk;  // the file services' disk; the host machine plugs in its own
