@@ -2,7 +2,9 @@
 
 #include "platform/native/cp437.h"
 
-namespace host {
+namespace posix {
+
+using namespace native;  // the parts every native program shares
 
 namespace {
 
@@ -296,4 +298,4 @@ void KeyDecoder::decode(bool paused, std::vector<uint16_t>& words) {
     }
 }
 
-}  // namespace host
+}  // namespace posix
