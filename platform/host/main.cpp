@@ -14,6 +14,7 @@
 
 #include "platform/entry.h"
 #include "platform/pc.h"
+#include "platform/host/codeset.h"
 #include "platform/host/host_drive.h"
 #include "platform/host/keyboard.h"
 #include "platform/host/streams.h"
@@ -109,6 +110,13 @@ int main(int argc, char** argv) {
                    std::to_string(narrowest_terminal));
             return 2;
         }
+    }
+    // The terminal's character set, as the locale names it: the screen's
+    // glyphs in it, and typed bytes read in it.
+    if (keyboard || display >= 0) {
+        host::Codeset codeset = host::terminal_codeset();
+        if (!codeset.utf8) caps.glyphs = codeset.glyphs;
+        if (codeset.typed) keys.set_typed_bytes(*codeset.typed);
     }
     int root = open(".", folder_flags);
     if (root < 0) {
