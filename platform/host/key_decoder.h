@@ -12,7 +12,9 @@
 
 #include "platform/native/key_words.h"
 
-namespace host {
+namespace posix {
+
+using namespace native;  // the parts every native program shares
 
 class KeyDecoder {
 public:
@@ -42,4 +44,4 @@ private:
     std::optional<std::array<int16_t, 128>> typed_;
 };
 
-}  // namespace host
+}  // namespace posix
