@@ -10,7 +10,7 @@
 
 #include "platform/native/cp437.h"
 
-namespace host {
+namespace posix {
 
 namespace {
 
@@ -52,12 +52,12 @@ Codeset codeset_named(const std::string& name, bool (*one_column)(const std::str
     c.utf8 = names_utf8(name);
     iconv_t to_set = c.utf8 ? iconv_t(-1) : iconv_open(name.c_str(), "UTF-8");
     for (int code = 0; code < 256; ++code) {
-        std::string glyph(cp437_glyph(uint8_t(code)));
+        std::string glyph(native::cp437_glyph(uint8_t(code)));
         if (!c.utf8) {
             std::optional<std::string> there = to_set == iconv_t(-1) ? std::nullopt : convert(to_set, glyph);
             bool fits = there && !there->empty() && uint8_t((*there)[0]) >= 0x20 && (*there)[0] != 0x7F &&
                         (there->size() == 1 || (one_column && one_column(*there)));
-            glyph = fits ? *there : std::string(1, cp437_stand_in(uint8_t(code)));
+            glyph = fits ? *there : std::string(1, native::cp437_stand_in(uint8_t(code)));
         }
         (*glyphs)[size_t(code)] = glyph;
     }
@@ -88,7 +88,7 @@ Codeset codeset_named(const std::string& name, bool (*one_column)(const std::str
         size_t n = sizeof out - to_left;
         uint32_t cp = n == 1 ? u[0] : n == 2 ? (u[0] & 0x1F) << 6 | (u[1] & 0x3F)
                              : n == 3 ? (u[0] & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F) : 0;
-        typed[size_t(b - 0x80)] = int16_t(cp437_from_unicode(cp));
+        typed[size_t(b - 0x80)] = int16_t(native::cp437_from_unicode(cp));
     }
     iconv_close(from_set);
     if (one_byte_set) c.typed = typed;
@@ -101,4 +101,4 @@ Codeset terminal_codeset() {
     return codeset_named(name && *name ? name : "ANSI_X3.4-1968", one_column_here);
 }
 
-}  // namespace host
+}  // namespace posix

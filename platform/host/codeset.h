@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace host {
+namespace posix {
 
 struct Codeset {
     std::string name;  // as nl_langinfo(CODESET) gives it
@@ -31,4 +31,4 @@ Codeset codeset_named(const std::string& name, bool (*one_column)(const std::str
 // LC_CTYPE's set, from the environment (setlocale(LC_CTYPE, "")).
 Codeset terminal_codeset();
 
-}  // namespace host
+}  // namespace posix

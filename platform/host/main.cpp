@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     // The terminal's character set, as the locale names it: the screen's
     // glyphs in it, and typed bytes read in it.
     if (keyboard || display >= 0) {
-        host::Codeset codeset = host::terminal_codeset();
+        posix::Codeset codeset = posix::terminal_codeset();
         if (!codeset.utf8) caps.glyphs = codeset.glyphs;
         if (codeset.typed) keys.set_typed_bytes(*codeset.typed);
     }

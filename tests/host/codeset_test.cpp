@@ -8,8 +8,8 @@
 #include "platform/native/cp437.h"
 #include "platform/native/mirror.h"
 
-using host::Codeset;
-using host::codeset_named;
+using posix::Codeset;
+using posix::codeset_named;
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(Codeset, Utf8IsTheGlyphsAsTheyAre) {
         Codeset c = codeset_named(name);
         EXPECT_TRUE(c.utf8) << name;
         EXPECT_FALSE(c.typed) << name;
-        for (int code = 0; code < 256; ++code) EXPECT_EQ(glyph(c, uint8_t(code)), host::cp437_glyph(uint8_t(code)));
+        for (int code = 0; code < 256; ++code) EXPECT_EQ(glyph(c, uint8_t(code)), native::cp437_glyph(uint8_t(code)));
     }
 }
 
@@ -75,19 +75,19 @@ TEST(Codeset, Utf8IsTheGlyphsAsTheyAre) {
 TEST(Codeset, TypedBytesOfALatin1TerminalAreItsLetters) {
     Codeset latin1 = codeset_named("ISO-8859-1");
     ASSERT_TRUE(latin1.typed);
-    host::KeyDecoder keys;
+    posix::KeyDecoder keys;
     keys.set_typed_bytes(*latin1.typed);
     std::vector<uint16_t> words;
     keys.feed("\xE9\xA9" "a\xDC", words);
-    EXPECT_EQ(words, (std::vector<uint16_t>{0x0082, host::byte_key_word('a'), 0x009A}));
+    EXPECT_EQ(words, (std::vector<uint16_t>{0x0082, native::byte_key_word('a'), 0x009A}));
 }
 
 TEST(Codeset, TheMirrorWritesTheScreenInTheTerminalsSet) {
-    host::TerminalCaps caps;
+    native::TerminalCaps caps;
     caps.move = [](int, int) { return std::string(); };
     caps.glyphs = codeset_named("ISO-8859-1").glyphs;
-    host::Mirror mirror(caps);
-    host::ScreenImage s;
+    native::Mirror mirror(caps);
+    native::ScreenImage s;
     s.cells.assign(size_t(s.rows * s.columns), 0x0720);
     s.cells[0] = 0x0782;  // é
     s.cells[1] = 0x0701;  // the smiling face
