@@ -28,14 +28,7 @@ device:         .word 0xFFFF, 0xFFFF        // next driver
 dos:
     cmpb    $0, %cs:armed
     je      1f
-    cmpb    %cs:function, %ah
-    jne     pass
-    cmpb    $0x3E, %ah
-    jb      fire
-    cmpb    $0x42, %ah
-    ja      fire
-    cmpw    $5, %bx
-    jb      pass
+    at_function fire, pass
 fire:
     movb    $0, %cs:armed
     movb    $1, %cs:fired

@@ -13,14 +13,7 @@ armed:          .byte 1
 dos:
     cmpb    $0, %cs:armed
     je      pass
-    cmpb    %cs:function, %ah
-    jne     pass
-    cmpb    $0x3E, %ah
-    jb      fire
-    cmpb    $0x42, %ah
-    ja      fire
-    cmpw    $5, %bx
-    jb      pass
+    at_function fire, pass
 fire:
     movb    $0, %cs:armed
     sti
