@@ -208,13 +208,11 @@ int main(int argc, char** argv) {
             if (!output.put(b)) throw virt::Terminated{1, false};
         };
 
-    return native::run_program(m, [&](int code, const std::string& failure) {
+    auto give_back = [&] {
         draw_before_output();
         output.finish();
         posix::give_terminal_back();
-        native::Verdict v = native::verdict(code, failure, output.error() ? std::strerror(output.error()) : "",
-                                        drive.changed_file());
-        if (!v.failure.empty()) report(v.failure);
-        return v.exit_code;
-    });
+        return native::RunEnd{output.error() ? std::strerror(output.error()) : "", drive.changed_file()};
+    };
+    return native::run_program(m, give_back, report);
 }

@@ -185,14 +185,15 @@ int main(int argc, char** argv) {
             if (!output.put(b)) throw virt::Terminated{1, false};
         };
 
-    return native::run_program(m, [&](int code, const std::string& failure) {
+    auto give_back = [&] {
         draw();
         output.flush();
         windows::RunGuard guard;
         give_console_back();
-        native::Verdict v = native::verdict(code, failure, output.error() ? windows::error_text(output.error()) : "",
-                                        drive.changed_file());
-        if (!v.failure.empty()) report(v.failure);
-        return v.exit_code;
+        return native::RunEnd{output.error() ? windows::error_text(output.error()) : "", drive.changed_file()};
+    };
+    return native::run_program(m, give_back, [](const std::string& failure) {
+        windows::RunGuard guard;
+        report(failure);
     });
 }
