@@ -141,10 +141,16 @@ int main(int argc, char** argv) {
     // where that leaves it.
     if (display >= 0) mirror.emplace(caps, out != HandleKind::console);
     host::OutputFile output(1);
+    // The line editor's beeps since the last draw.
+    int beeps_rung = 0;
+    auto ring = [&] {
+        for (; beeps_rung < m.beeps; ++beeps_rung) host::write_all(display, caps.ring_bell);
+    };
     auto draw = [&] {
         if (!mirror) return;
         host::write_all(display, mirror->update(host::screen_image(m)));
         host::set_farewell(display, mirror->give_back());
+        ring();
     };
     // The whole screen again, at the terminal's size now.
     auto redraw_all = [&] {
@@ -158,6 +164,7 @@ int main(int argc, char** argv) {
         if (!mirror || !output.pending()) return draw();
         host::write_all(display, mirror->hand_over(host::screen_image(m)));
         host::set_farewell(display, mirror->give_back());
+        ring();
     };
     // Before any answer is taken, what was written must have gone out: a
     // program that cannot show its warning must not act.

@@ -141,10 +141,15 @@ int main(int argc, char** argv) {
     m.drive = &drive;
 
     host::OutputFile output(out_handle);
+    int beeps_sounded = 0;
     auto draw = [&] {
         if (!screen) return;
-        host::RunGuard guard;
-        screen->draw(host::screen_image(m));
+        {
+            host::RunGuard guard;
+            screen->draw(host::screen_image(m));
+        }
+        // The line editor's beeps since the last draw, each as the PC gives it.
+        for (; beeps_sounded < m.beeps; ++beeps_sounded) host::beep();
     };
     // Before any answer is taken, what was written must have gone out: a
     // program that cannot show its warning must not act.
