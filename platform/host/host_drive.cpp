@@ -12,7 +12,9 @@
 
 #include "platform/dos_errors.h"
 
-namespace host {
+namespace posix {
+
+using namespace native;  // the parts every native program shares
 
 namespace {
 
@@ -41,6 +43,21 @@ std::vector<std::string> exact_names(const std::string& dos_name) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     if (lower != names[0]) names.push_back(lower);
     return names;
+}
+
+// The spelling of an exact name that the folder lists. A disk that ignores
+// case (exFAT, FAT, NTFS through FUSE) finds the upper-case name of a file
+// listed in another spelling; opening that other name can give a second,
+// stale view of the file. Only when the lower-case name is found too is the
+// folder listed: a disk that tells case apart rarely has both.
+std::string listed_spelling(int folder, const std::string& dos_name, const std::string& found) {
+    std::vector<std::string> exact = exact_names(dos_name);
+    struct stat st;
+    if (found != exact[0] || exact.size() < 2 || fstatat(folder, exact[1].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return found;
+    std::vector<std::string> names = folder_names(folder);
+    if (std::find(names.begin(), names.end(), found) != names.end()) return found;
+    return match_host_name(dos_name, names).value_or(found);
 }
 
 int access_flags(OpenAccess access) {
@@ -149,7 +166,7 @@ std::optional<std::string> HostDrive::find(int folder, const std::string& dos_na
     // but not read refuses.
     struct stat st;
     for (const std::string& name : exact_names(dos_name))
-        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return listed_spelling(folder, dos_name, name);
     return match_host_name(dos_name, folder_names(folder));
 }
 
@@ -210,7 +227,10 @@ uint16_t HostDrive::open(const std::string& path, OpenAccess access, int& file) 
     std::optional<std::string> name;
     bool regular = true;
     for (const std::string& exact : exact_names(p.name))
-        if (looked_at(folder, exact, regular) || errno != ENOENT) {
+        if (looked_at(folder, exact, regular)) {
+            name = listed_spelling(folder, p.name, exact);
+            break;
+        } else if (errno != ENOENT) {
             name = exact;
             break;
         }
@@ -437,4 +457,4 @@ std::vector<std::string> HostDrive::ambiguous_names(const std::string& dos_name)
     return names;
 }
 
-}  // namespace host
+}  // namespace posix

@@ -6,7 +6,9 @@
 
 #include "platform/native/cp437.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 namespace {
 
@@ -145,4 +147,4 @@ void beep() {
     Beep(pitch_hz, length_ms);
 }
 
-}  // namespace host
+}  // namespace windows

@@ -9,7 +9,9 @@
 
 #include "platform/native/mirror.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 class ConsoleScreen {
 public:
@@ -57,4 +59,4 @@ private:
 // not give everywhere (Wine's console drops it).
 void beep();
 
-}  // namespace host
+}  // namespace windows

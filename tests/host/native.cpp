@@ -318,6 +318,23 @@ bool TmuxPane::modes_restored() {
     return before && after && !before->empty() && *before == *after;
 }
 
+std::string utf8(uint32_t cp) {
+    std::string s;
+    if (cp < 0x80) return std::string(1, char(cp));
+    if (cp < 0x800) {
+        s += char(0xC0 | cp >> 6);
+    } else if (cp < 0x10000) {
+        s += char(0xE0 | cp >> 12);
+        s += char(0x80 | (cp >> 6 & 0x3F));
+    } else {
+        s += char(0xF0 | cp >> 18);
+        s += char(0x80 | (cp >> 12 & 0x3F));
+        s += char(0x80 | (cp >> 6 & 0x3F));
+    }
+    s += char(0x80 | (cp & 0x3F));
+    return s;
+}
+
 void write_scenario_files(const test::Scenario& s, const fs::path& folder) {
     for (const test::ScenarioFile& f : s.files) {
         if (f.folder) {

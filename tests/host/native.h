@@ -122,6 +122,9 @@ private:
     bool ended_ = false;
 };
 
+// A Unicode code point in UTF-8, as a terminal sends a typed character.
+std::string utf8(uint32_t code_point);
+
 // A scenario's files and folders in the folder the program runs in; a
 // read-only file has no write bit.
 void write_scenario_files(const test::Scenario& s, const fs::path& folder);
