@@ -141,10 +141,16 @@ int main(int argc, char** argv) {
     // where that leaves it.
     if (display >= 0) mirror.emplace(caps, out != HandleKind::console);
     posix::OutputFile output(1);
+    // The line editor's beeps since the last draw.
+    int beeps_rung = 0;
+    auto ring = [&] {
+        for (; beeps_rung < m.beeps; ++beeps_rung) posix::write_all(display, caps.ring_bell);
+    };
     auto draw = [&] {
         if (!mirror) return;
         posix::write_all(display, mirror->update(native::screen_image(m)));
         posix::set_farewell(display, mirror->give_back());
+        ring();
     };
     // The whole screen again, at the terminal's size now.
     auto redraw_all = [&] {
@@ -158,6 +164,7 @@ int main(int argc, char** argv) {
         if (!mirror || !output.pending()) return draw();
         posix::write_all(display, mirror->hand_over(native::screen_image(m)));
         posix::set_farewell(display, mirror->give_back());
+        ring();
     };
     // Before any answer is taken, what was written must have gone out: a
     // program that cannot show its warning must not act.

@@ -141,10 +141,15 @@ int main(int argc, char** argv) {
     m.drive = &drive;
 
     windows::OutputFile output(out_handle);
+    int beeps_sounded = 0;
     auto draw = [&] {
         if (!screen) return;
-        windows::RunGuard guard;
-        screen->draw(native::screen_image(m));
+        {
+            windows::RunGuard guard;
+            screen->draw(native::screen_image(m));
+        }
+        // The line editor's beeps since the last draw, each as the PC gives it.
+        for (; beeps_sounded < m.beeps; ++beeps_sounded) windows::beep();
     };
     // Before any answer is taken, what was written must have gone out: a
     // program that cannot show its warning must not act.
