@@ -20,6 +20,7 @@ struct TerminalCaps {
     std::function<std::string(int style)> cursor_style;  // DECSCUSR numbers; may be empty
     std::string cursor_style_reset;
     std::string attributes_off, bold, blink;
+    std::string ring_bell;  // the line editor's beep
     std::function<std::string(int colour)> foreground, background;  // ANSI 0-7; may be empty
     // By n cells (n >= 1) from where the cursor stands; may be empty.
     std::function<std::string(int n)> cursor_up, cursor_down, cursor_left, cursor_right;

@@ -204,6 +204,7 @@ std::vector<std::string> TmuxPane::rows() {
 int TmuxPane::cursor_row() { return std::atoi(format("#{cursor_y}").c_str()) + 1; }
 int TmuxPane::cursor_col() { return std::atoi(format("#{cursor_x}").c_str()) + 1; }
 bool TmuxPane::cursor_visible() { return format("#{cursor_flag}") == "1"; }
+bool TmuxPane::bell_rung() { return format("#{window_bell_flag}") == "1"; }
 
 std::string TmuxPane::screen_text() {
     std::string s;

@@ -83,6 +83,24 @@ TEST(Terminal, ALoneEscClearsTheLineAndEscWithALetterIsAltWithIt) {
     EXPECT_TRUE(run.pane->modes_restored());
 }
 
+// The line editor's beep rings the terminal's bell: for a key it does not
+// take, and for the 256th character of a paste, which it refuses.
+TEST(Terminal, TheLineEditorsBeepRingsTheTerminalsBell) {
+    for (bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "the 256th character" : "Up");
+        PaneRun run;
+        ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+        EXPECT_FALSE(run.pane->bell_rung());
+        if (paste) run.pane->send_text(std::string(256, 'n'));
+        else run.pane->send_key("Up");
+        EXPECT_TRUE(run.pane->wait_until([&] { return run.pane->bell_rung(); }));
+        run.pane->send_key("Enter");
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->exit_code(), 0);
+        EXPECT_TRUE(run.unchanged());
+    }
+}
+
 TEST(Terminal, EditingKeysMoveDeleteAndInsert) {
     PaneRun run;
     ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
