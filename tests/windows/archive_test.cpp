@@ -1,5 +1,5 @@
 // The Windows release archive as `make windows-zip` builds it: its entries,
-// its texts with CR LF, and the filtmend.exe in it running under Wine.
+// its texts with CR LF, and both its programs running under Wine.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,8 +30,11 @@ std::string entry(const std::string& name) {
 
 TEST(WindowsArchive, HoldsTheProgramItsManualAndTheLicence) {
     ASSERT_TRUE(fs::exists(WINDOWS_ZIP)) << "make windows-zip makes " << WINDOWS_ZIP;
-    EXPECT_EQ(command_output("unzip -Z1 '" WINDOWS_ZIP "'"), "filtmend.exe\nFILTMEND.TXT\nLICENSE.TXT\n");
-    EXPECT_TRUE(entry("filtmend.exe") == native::read_file(FILTMEND_EXE)) << "not the filtmend.exe of the build";
+    EXPECT_EQ(command_output("unzip -Z1 '" WINDOWS_ZIP "'"),
+              "filtmend.exe\n32-bit/filtmend.exe\nFILTMEND.TXT\nLICENSE.TXT\n");
+    EXPECT_TRUE(entry("filtmend.exe") == native::read_file(FILTMEND_EXE)) << "not the 64-bit build's filtmend.exe";
+    EXPECT_TRUE(entry("32-bit/filtmend.exe") == native::read_file(FILTMEND_I686_EXE))
+        << "not the 32-bit build's filtmend.exe";
 }
 
 TEST(WindowsArchive, TheTextsHaveWindowsLineEndsAndTheVersion) {
@@ -47,11 +50,14 @@ TEST(WindowsArchive, TheTextsHaveWindowsLineEndsAndTheVersion) {
     EXPECT_TRUE(entry("FILTMEND.TXT").starts_with(std::string("filtmend.exe ") + filtmend_version + " - "));
 }
 
-TEST(WindowsArchive, ItsProgramRunsFromTheUnzippedFolder) {
+TEST(WindowsArchive, ItsProgramsRunFromTheUnzippedFolder) {
     native::TempFolder temp;
     ASSERT_EQ(std::system(("unzip -q '" WINDOWS_ZIP "' -d '" + temp.path().string() + "'").c_str()), 0);
-    native::Finished f = native::run_detached({WINE_RUN, (temp.path() / "filtmend.exe").string(), "--version"},
-                                              temp.path(), -1);
-    EXPECT_EQ(f.exit_code, 0);
-    EXPECT_EQ(f.output, std::string("filtmend ") + filtmend_version + "\r\n");
+    for (const char* program : {"filtmend.exe", "32-bit/filtmend.exe"}) {
+        SCOPED_TRACE(program);
+        native::Finished f =
+            native::run_detached({WINE_RUN, (temp.path() / program).string(), "--version"}, temp.path(), -1);
+        EXPECT_EQ(f.exit_code, 0);
+        EXPECT_EQ(f.output, std::string("filtmend ") + filtmend_version + "\r\n");
+    }
 }
