@@ -15,6 +15,7 @@
 #include "platform/virtual/machine.h"
 #include "platform/windows/console_keyboard.h"
 #include "platform/windows/console_screen.h"
+#include "platform/windows/help_text.h"
 #include "platform/windows/run_guard.h"
 #include "platform/windows/streams.h"
 #include "platform/windows/windows_drive.h"
@@ -26,9 +27,6 @@ using virt::HandleKind;
 
 // The narrowest screen of the PC.
 constexpr int narrowest_console = 40;
-
-// The manual beside filtmend.exe in its archive.
-constexpr const char* manual_name = "FILTMEND.TXT";
 
 // Windows' line end for the program's own texts.
 std::string with_cr_lf(const std::string& text) {
@@ -45,7 +43,7 @@ void report(const std::string& message) {
     if (void* err = host::standard_handle(2)) host::write_fully(err, with_cr_lf("filtmend: " + message + "\n"), e);
 }
 
-// --help and --version: standard output only.
+// The help and the version: standard output only.
 int show(const std::string& text) {
     uint32_t e = 0;
     if (host::write_fully(host::standard_handle(1), with_cr_lf(text), e)) return 0;
@@ -86,11 +84,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     std::string usage_error;
-    switch (host::read_command_line(argc, argv, usage_error)) {
+    switch (host::read_command_line(argc, argv, usage_error, host::Convention::windows)) {
     case host::Command::run:
         break;
     case host::Command::help:
-        return show(host::help_text(manual_name));
+        return show(host::windows_help_text());
     case host::Command::version:
         return show(host::version_text());
     case host::Command::usage_error: {

@@ -46,28 +46,50 @@ struct Folder {
 
 }  // namespace
 
+// Windows users ask for the help with /?, as of every command of Windows;
+// /h and /help too, and the POSIX spellings.
 TEST(WindowsCommand, HelpAndVersionGoToStandardOutputWithWindowsLineEnds) {
     Folder f;
     native::Finished help = f.run({"--help"}, "Y\r\n");
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_TRUE(help.output.starts_with("Usage: filtmend [--help | --version]\r\n")) << help.output;
+    EXPECT_TRUE(help.output.starts_with("Usage: filtmend [/? | --help | --version]\r\n")) << help.output;
     EXPECT_NE(help.output.find("see FILTMEND.TXT.\r\n"), std::string::npos) << help.output;
     EXPECT_EQ(help.output.find("\n\n"), std::string::npos) << "a bare line feed in\n" << help.output;
+    for (const char* spelling : {"/?", "-?", "-h", "/h", "/H", "/help", "/HELP", "/Help"}) {
+        SCOPED_TRACE(spelling);
+        native::Finished same = f.run({spelling}, "Y\r\n");
+        EXPECT_EQ(same.exit_code, 0);
+        EXPECT_EQ(same.output, help.output);
+        EXPECT_EQ(same.errors, "");
+    }
     native::Finished version = f.run({"--version"}, "Y\r\n");
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.output, std::string("filtmend ") + filtmend_version + "\r\n");
     EXPECT_EQ(f.target(), native::target_bytes());
 }
 
+// The help speaks of what a Windows user has: the console, folders, and
+// the exit codes that Windows can give (its file names have one spelling).
+TEST(WindowsCommand, TheHelpSpeaksOfTheConsoleAndFolders) {
+    Folder f;
+    std::string help = f.run({"/?"}, "Y\r\n").output;
+    for (const char* fact : {"in the current folder", "typed in the console", "a file or a pipe",
+                             "2 a wrong argument, no standard input, output or error, or a\r\nconsole narrower than 40"})
+        EXPECT_NE(help.find(fact), std::string::npos) << fact << " is not in\n" << help;
+    for (const char* posix : {"terminal", "directory", "spellings"})
+        EXPECT_EQ(help.find(posix), std::string::npos) << posix << " is in\n" << help;
+}
+
 TEST(WindowsCommand, AnyOtherArgumentIsAUsageErrorWithExitCode2) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"x"}, {"--help", "x"}, {"/?"}}) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"x"}, {"--help", "x"}, {"/?", "x"}, {"/x"}, {"/?x"}, {"/"}, {"-help"}, {"/--help"}}) {
         SCOPED_TRACE(args.back());
         Folder f;
         native::Finished run = f.run(args, "Y\r\n");
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(run.errors, "filtmend: unexpected argument '" + args.back() +
-                                  "'; usage: filtmend [--help | --version]\r\n");
+                                  "'; usage: filtmend [/? | --help | --version]\r\n");
         EXPECT_EQ(f.target(), native::target_bytes());
     }
 }
