@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/line_ends.h"
+#include "platform/native/line_ends.h"
 #include "platform/virtual/machine.h"
 
 namespace host {

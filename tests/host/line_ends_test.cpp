@@ -1,4 +1,4 @@
-#include "platform/host/line_ends.h"
+#include "platform/native/line_ends.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <map>
 
-#include "platform/host/line_ends.h"
+#include "platform/native/line_ends.h"
 #include "tests/host/native.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"

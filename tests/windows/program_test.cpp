@@ -104,6 +104,11 @@ TEST(WindowsRedirected, AnswersFromAFileAndWritesDosLineEnds) {
         {"y\r\n", warnings + "Do you wish to continue? y\r\n" + success, 0, true},
         {"N\r\n", warnings + "Do you wish to continue? N\r\n", 0, false},
         {"\r\n", warnings + "Do you wish to continue? \r\n", 0, false},
+        // As Windows editors may save the file: LF alone, UTF-8 with its mark.
+        {"Y\n", warnings + "Do you wish to continue? Y\r\n" + success, 0, true},
+        {"\xEF\xBB\xBFY\r\n", warnings + "Do you wish to continue? Y\r\n" + success, 0, true},
+        {"\xEF\xBB\xBF y\n", warnings + "Do you wish to continue?  y\r\n" + success, 0, true},
+        {"\xEF\xBB\xBFN\n", warnings + "Do you wish to continue? N\r\n", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::printable(c.input));

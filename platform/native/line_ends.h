@@ -1,5 +1,6 @@
-// The host's text convention on redirected standard input and output: the
-// program reads and writes CR LF, the host's files hold LF.
+// Line ends on redirected standard input and output: the program reads and
+// writes CR LF, a POSIX system's files hold LF. On Windows, where CR LF
+// passes as it is, an answer file may still end its line with LF alone.
 #pragma once
 
 #include <cstdint>
