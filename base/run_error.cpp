@@ -4,10 +4,6 @@
 #include "base/run_state.h"
 #include "base/upward.h"
 
-BaseState base_state;
-
-void base_reset() { base_state = BaseState{}; }
-
 void install_error_trap(ErrorTrap& trap) { base_state.trap = &trap; }
 void empty_error_trap() { base_state.trap = nullptr; }
 

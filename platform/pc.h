@@ -13,12 +13,23 @@
 
 namespace pc {
 
-// Registers in and out of a software interrupt, 16-bit real-mode view.
+// Registers in and out of a software interrupt, 16-bit real-mode view. AL
+// is AX's low byte on every machine: the byte halves lie in the order in
+// which the machine keeps a word's bytes.
 struct Regs {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     union { uint16_t ax; struct { uint8_t al, ah; }; };
     union { uint16_t bx; struct { uint8_t bl, bh; }; };
     union { uint16_t cx; struct { uint8_t cl, ch; }; };
     union { uint16_t dx; struct { uint8_t dl, dh; }; };
+#elif __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    union { uint16_t ax; struct { uint8_t ah, al; }; };
+    union { uint16_t bx; struct { uint8_t bh, bl; }; };
+    union { uint16_t cx; struct { uint8_t ch, cl; }; };
+    union { uint16_t dx; struct { uint8_t dh, dl; }; };
+#else
+#error "a register's byte halves need a machine that keeps a word's bytes low first or high first"
+#endif
     uint16_t si, di, bp, ds, es;
     uint16_t flags;
 };
