@@ -217,6 +217,43 @@ TEST(WindowsConsole, ANarrowConsoleIsRefusedWithExitCode2) {
     EXPECT_EQ(f.target(), native::target_bytes());
 }
 
+// A console narrower than 80 columns gets the PC's 40-column screen, as the
+// manual says: the warning wraps at column 40.
+TEST(WindowsConsole, AConsoleNarrowerThan80ColumnsGetsThe40ColumnScreen) {
+    struct Case {
+        int columns;
+        std::string row1, row2;
+    } cases[] = {
+        {79, "You should have saved QBASIC.EXE, possib", "ly as QBASIC.SAV."},
+        {40, "You should have saved QBASIC.EXE, possib", "ly as QBASIC.SAV."},
+        {80, "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.",
+         "If you have, press Y and enter to continue, any other key to abort."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        Folder f;
+        fs::path control = f.temp.path() / "control";
+        fs::create_directory(control);
+        native::TmuxPane::Launch launch;
+        launch.folder = f.c;
+        launch.columns = c.columns;
+        native::TmuxPane pane(control, launch);
+        ASSERT_TRUE(pane.wait_until([&] {
+            std::vector<std::string> rows = pane.rows();
+            int r = pane.cursor_row();
+            return r >= 1 && r <= int(rows.size()) && rows[size_t(r - 1)].starts_with("Do you wish to continue?");
+        })) << pane.screen_text();
+        std::vector<std::string> rows = pane.rows();
+        EXPECT_EQ(rows[0], c.row1) << pane.screen_text();
+        EXPECT_EQ(rows[1], c.row2) << pane.screen_text();
+        pane.send_text("N");
+        pane.send_key("Enter");
+        ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+        EXPECT_EQ(pane.exit_code(), 0);
+        EXPECT_EQ(f.target(), native::target_bytes());
+    }
+}
+
 TEST(WindowsRedirected, OutputThatCannotBeWrittenStopsTheRunWithExitCode1) {
     Folder f;
     native::write_file(f.temp.path() / "stdin", "Y\r\n");
