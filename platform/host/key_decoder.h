@@ -10,7 +10,9 @@
 
 #include "platform/native/key_words.h"
 
-namespace host {
+namespace posix {
+
+using namespace native;  // the parts every native program shares
 
 class KeyDecoder {
 public:
@@ -36,4 +38,4 @@ private:
     std::string buffer_;
 };
 
-}  // namespace host
+}  // namespace posix

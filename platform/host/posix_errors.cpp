@@ -4,7 +4,9 @@
 
 #include "platform/dos_errors.h"
 
-namespace host {
+namespace posix {
+
+using namespace native;  // the parts every native program shares
 
 DosFailure dos_failure(int e, Transfer transfer) {
     switch (e) {
@@ -30,7 +32,9 @@ DosFailure dos_failure(int e, Transfer transfer) {
                 transfer == Transfer::writing ? critical_write_fault : critical_read_fault};
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:  // Linux's
+#endif
         return {DosAnswer::critical, critical_not_ready};
     default:
         // EACCES, EPERM, EISDIR, ETXTBSY and whatever else refuses the file.
@@ -38,4 +42,4 @@ DosFailure dos_failure(int e, Transfer transfer) {
     }
 }
 
-}  // namespace host
+}  // namespace posix

@@ -9,7 +9,7 @@
 #include "platform/native/line_ends.h"
 #include "platform/virtual/machine.h"
 
-namespace host {
+namespace posix {
 
 // The first of standard input, output and error (0, 1, 2) that is closed,
 // or -1. Asked before anything opens a descriptor, which would take its place.
@@ -43,7 +43,7 @@ public:
 
 private:
     int fd_;
-    InputLineEnds line_ends_;
+    native::InputLineEnds line_ends_;
     std::string pending_;
 };
 
@@ -61,8 +61,8 @@ public:
 private:
     int fd_;
     int error_ = 0;
-    OutputLineEnds line_ends_;
+    native::OutputLineEnds line_ends_;
     std::string buffer_;
 };
 
-}  // namespace host
+}  // namespace posix

@@ -20,7 +20,7 @@
 // From the curses layer, which is not included for its many macros.
 extern "C" int use_extended_names(bool enable);
 
-namespace host {
+namespace posix {
 
 namespace {
 
@@ -184,4 +184,4 @@ bool read_terminal_description(int fd, TerminalCaps& caps, KeyDecoder& keys, std
     return true;
 }
 
-}  // namespace host
+}  // namespace posix

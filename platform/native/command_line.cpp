@@ -5,7 +5,7 @@
 #include "platform/native/printable.h"
 #include "version.h"
 
-namespace host {
+namespace native {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string help_text() {
 
 std::string version_text() { return std::string("filtmend ") + filtmend_version + "\n"; }
 
-}  // namespace host
+}  // namespace native

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-namespace host {
+namespace native {
 
 namespace {
 
@@ -75,4 +75,4 @@ int cp437_from_unicode(uint32_t cp) {
     return -1;
 }
 
-}  // namespace host
+}  // namespace native

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace host {
+namespace native {
 
 // The glyph of a character code of text-mode screen memory; 00h is a blank.
 std::string_view cp437_glyph(uint8_t code);
@@ -16,4 +16,4 @@ std::string_view cp437_glyph(uint8_t code);
 // back; the symbols of 01h-1Fh are never typed as control characters.
 int cp437_from_unicode(uint32_t code_point);
 
-}  // namespace host
+}  // namespace native

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace host {
+namespace native {
 
 // Standard input: a lone LF reads as CR LF; every other byte as it is.
 class InputLineEnds {
@@ -30,4 +30,4 @@ private:
     bool held_cr_ = false;
 };
 
-}  // namespace host
+}  // namespace native

@@ -4,7 +4,7 @@
 
 #include "platform/native/cp437.h"
 
-namespace host {
+namespace native {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::string Mirror::give_back() const {
     return out;
 }
 
-}  // namespace host
+}  // namespace native

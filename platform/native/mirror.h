@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace host {
+namespace native {
 
 // What the mirror sends, as the terminal's description spells it.
 struct TerminalCaps {
@@ -90,4 +90,4 @@ private:
     bool shape_changed_ = false;
 };
 
-}  // namespace host
+}  // namespace native

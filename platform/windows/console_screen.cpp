@@ -6,7 +6,9 @@
 
 #include "platform/native/cp437.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 namespace {
 
@@ -140,4 +142,4 @@ void ConsoleScreen::give_back() {
     if (!fresh) WriteConsoleW(out_, L"\r\n", 2, &written, nullptr);
 }
 
-}  // namespace host
+}  // namespace windows

@@ -9,7 +9,9 @@
 
 #include "platform/native/mirror.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 class ConsoleScreen {
 public:
@@ -53,4 +55,4 @@ private:
     bool given_back_ = false;
 };
 
-}  // namespace host
+}  // namespace windows

@@ -2,9 +2,9 @@
 
 #include "version.h"
 
-namespace host {
+namespace windows {
 
-std::string windows_help_text() {
+std::string help_text() {
     return std::string(
                "Usage: filtmend [/? | --help | --version]\n"
                "Changes the file-name pattern *.TXT to *.* in QBASIC.EXE (the 194,309-byte\n"
@@ -27,4 +27,4 @@ std::string windows_help_text() {
            filtmend_version + "; see FILTMEND.TXT.\n";
 }
 
-}  // namespace host
+}  // namespace windows

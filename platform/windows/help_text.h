@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace host {
+namespace windows {
 
-std::string windows_help_text();  // LF line ends, as the other texts
+std::string help_text();  // LF line ends, as the other texts
 
-}  // namespace host
+}  // namespace windows

@@ -12,7 +12,7 @@
 #include "platform/native/line_ends.h"
 #include "platform/virtual/machine.h"
 
-namespace host {
+namespace windows {
 
 // A standard handle (0, 1, 2); nullptr when the process has none.
 void* standard_handle(int which);
@@ -37,7 +37,7 @@ private:
     void* handle_;
     bool at_start_ = true;
     size_t mark_bytes_ = 0;  // of the byte-order mark, read at the start
-    InputLineEnds line_ends_;
+    native::InputLineEnds line_ends_;
     std::string pending_;  // what the program reads next
 };
 
@@ -56,4 +56,4 @@ private:
     std::string buffer_;
 };
 
-}  // namespace host
+}  // namespace windows

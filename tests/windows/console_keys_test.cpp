@@ -59,7 +59,13 @@ const Case cases[] = {
     {"F11", true, VK_F11, 0, 0, 0x8500},
     {"Ctrl-F12", true, VK_F12, 0, ctrl, 0x8A00},
     {"e acute", true, 0, 0xE9, 0, 0x0082},
-    {"a character outside the PC's set", true, 0, 0x20AC, 0, 0},
+    {"², FDh itself", true, 0, 0xB2, 0, 0x00FD},
+    {"a character outside the PC's set: the refused one", true, 0, 0x20AC, 0, 0x00FD},
+    {"a combining stroke", true, 0, 0x0338, 0, 0x00FD},
+    {"a soft hyphen", true, 0, 0x00AD, 0, 0x00FD},
+    {"an emoji's high half", true, 0, 0xD83D, 0, 0x00FD},
+    {"an emoji's low half, which the high half stood for", true, 0, 0xDE00, 0, 0},
+    {"AltGr-euro (German)", true, 'E', 0x20AC, ctrl | RIGHT_ALT_PRESSED, 0x00FD},
     {"Alt with keypad digits", true, VK_NUMPAD1, 0, alt, 0},
     {"their character as Alt is let go", false, VK_MENU, 0xE9, 0, 0x0082},
 };
@@ -69,6 +75,6 @@ const Case cases[] = {
 TEST(ConsoleKeys, EventsBecomeThePcsKeyWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(host::console_key_word(c.down, c.vk, c.ch, c.state), c.word) << std::hex << c.word;
+        EXPECT_EQ(windows::console_key_word(c.down, c.vk, c.ch, c.state), c.word) << std::hex << c.word;
     }
 }

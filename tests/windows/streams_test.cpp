@@ -17,7 +17,7 @@ std::string read_through(const std::string& bytes) {
     HANDLE h = CreateFileW((folder / L"ANSWER.TXT").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
-    host::InputFile input(h);
+    windows::InputFile input(h);
     std::string seen;
     for (uint8_t b; seen.size() < 64 && input.next(b);) seen += char(b);
     CloseHandle(h);
