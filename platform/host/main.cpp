@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/host/codeset.h"
 #include "platform/host/host_drive.h"
 #include "platform/host/keyboard.h"
 #include "platform/host/streams.h"
@@ -110,6 +111,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The terminal's character set, as the locale names it: the screen's
+    // glyphs in it, and typed bytes read in it.
+    if (keyboard || display >= 0) {
+        posix::Codeset codeset = posix::terminal_codeset();
+        if (!codeset.utf8) caps.glyphs = codeset.glyphs;
+        if (codeset.typed) keys.set_typed_bytes(*codeset.typed);
+    }
     int root = open(".", folder_flags);
     if (root < 0) {
         report(std::string("the current folder cannot be read: ") + std::strerror(errno));
@@ -141,10 +149,16 @@ int main(int argc, char** argv) {
     // where that leaves it.
     if (display >= 0) mirror.emplace(caps, out != HandleKind::console);
     posix::OutputFile output(1);
+    // The line editor's beeps since the last draw.
+    int beeps_rung = 0;
+    auto ring = [&] {
+        for (; beeps_rung < m.beeps; ++beeps_rung) posix::write_all(display, caps.ring_bell);
+    };
     auto draw = [&] {
         if (!mirror) return;
         posix::write_all(display, mirror->update(native::screen_image(m)));
         posix::set_farewell(display, mirror->give_back());
+        ring();
     };
     // The whole screen again, at the terminal's size now.
     auto redraw_all = [&] {
@@ -158,6 +172,7 @@ int main(int argc, char** argv) {
         if (!mirror || !output.pending()) return draw();
         posix::write_all(display, mirror->hand_over(native::screen_image(m)));
         posix::set_farewell(display, mirror->give_back());
+        ring();
     };
     // Before any answer is taken, what was written must have gone out: a
     // program that cannot show its warning must not act.
@@ -208,13 +223,11 @@ int main(int argc, char** argv) {
             if (!output.put(b)) throw virt::Terminated{1, false};
         };
 
-    return native::run_program(m, [&](int code, const std::string& failure) {
+    auto give_back = [&] {
         draw_before_output();
         output.finish();
         posix::give_terminal_back();
-        native::Verdict v = native::verdict(code, failure, output.error() ? std::strerror(output.error()) : "",
-                                        drive.changed_file());
-        if (!v.failure.empty()) report(v.failure);
-        return v.exit_code;
-    });
+        return native::RunEnd{output.error() ? std::strerror(output.error()) : "", drive.changed_file()};
+    };
+    return native::run_program(m, give_back, report);
 }

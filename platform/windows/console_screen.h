@@ -55,4 +55,8 @@ private:
     bool given_back_ = false;
 };
 
+// The PC speaker's beep: a short tone, which the console's own bell would
+// not give everywhere (Wine's console drops it).
+void beep();
+
 }  // namespace windows

@@ -139,10 +139,15 @@ int main(int argc, char** argv) {
     m.drive = &drive;
 
     windows::OutputFile output(out_handle);
+    int beeps_sounded = 0;
     auto draw = [&] {
         if (!screen) return;
-        windows::RunGuard guard;
-        screen->draw(native::screen_image(m));
+        {
+            windows::RunGuard guard;
+            screen->draw(native::screen_image(m));
+        }
+        // The line editor's beeps since the last draw, each as the PC gives it.
+        for (; beeps_sounded < m.beeps; ++beeps_sounded) windows::beep();
     };
     // Before any answer is taken, what was written must have gone out: a
     // program that cannot show its warning must not act.
@@ -183,14 +188,15 @@ int main(int argc, char** argv) {
             if (!output.put(b)) throw virt::Terminated{1, false};
         };
 
-    return native::run_program(m, [&](int code, const std::string& failure) {
+    auto give_back = [&] {
         draw();
         output.flush();
         windows::RunGuard guard;
         give_console_back();
-        native::Verdict v = native::verdict(code, failure, output.error() ? windows::error_text(output.error()) : "",
-                                        drive.changed_file());
-        if (!v.failure.empty()) report(v.failure);
-        return v.exit_code;
+        return native::RunEnd{output.error() ? windows::error_text(output.error()) : "", drive.changed_file()};
+    };
+    return native::run_program(m, give_back, [](const std::string& failure) {
+        windows::RunGuard guard;
+        report(failure);
     });
 }
