@@ -161,7 +161,7 @@ check: deps-check
 	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
 	cmake --preset host -B $(BUILD)/host
-	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests program_tests host_unit_tests filtmend
+	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests program_tests native_unit_tests host_unit_tests filtmend
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L check
 
 clean:

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t max_items = 4;
 constexpr uint16_t line_refused = 0xFFFF;  // not a run-time error number
 
 // Ends the output line; on redirected output the echo's row on the screen
@@ -25,46 +24,31 @@ void write_message(uint16_t number) {
     if (message_text(number, text)) write_text(text);
 }
 
-// Takes every item out of the line into items[]: each needs a block of
-// string space of its own, which is what can fail. Gives false when the
-// line holds anything but the items, separated by commas.
-bool take_items(TextView line, uint8_t count, Text items[]) {
-    uint16_t at = 0;
-    for (uint8_t i = 0; i < count; ++i) {
-        TextItem item = parse_text_item(line, at);
-        if (item.length && !space_allocate(items[i], item.length)) raise_run_error(error_out_of_string_space);
-        if (item.length) __builtin_memcpy(items[i].data, line.data + item.start, item.length);
-        bool last = i + 1 == count;
-        if (last) return item.next == line.length;
-        if (item.next == line.length || line.data[item.next] != ',') return false;
-        at = uint16_t(item.next + 1);
-    }
-    return true;
+// Takes the item out of the line into item, a block of string space of
+// its own, which is what can fail. Gives false when the line holds more
+// than the item: a comma, or anything after a closing quote.
+bool take_item(TextView line, Text& item) {
+    TextItem found = parse_text_item(line, 0);
+    text_assign(item, {line.data + found.start, found.length});
+    return found.next == line.length;
 }
 
-// take_items under the error trap: 0, line_refused, or the error raised.
-uint16_t take_items_trapped(TextView line, uint8_t count, Text items[]) {
+// take_item under the error trap: 0, line_refused, or the error raised.
+uint16_t take_item_trapped(TextView line, Text& item) {
     ErrorTrap trap;
-    trap.error = 0;
     if (__builtin_setjmp(trap.jump)) {
         empty_error_trap();
         return trap.error;
     }
     install_error_trap(trap);
-    bool fits = take_items(line, count, items);
+    bool fits = take_item(line, item);
     empty_error_trap();
     return fits ? 0 : line_refused;
 }
 
-void release_items(uint8_t count, Text items[]) {
-    for (uint8_t i = 0; i < count; ++i) space_release(items[i]);
-}
-
 }  // namespace
 
-bool input_answer(TextView prompt, const PromptFormat& format, Text* const variables[]) {
-    uint8_t count = format.items ? format.items : 1;
-    if (count > max_items) count = max_items;
+bool input_answer(TextView prompt, const PromptFormat& format, Text& variable) {
     for (;;) {
         write_text(prompt);
         if (!(format.flags & prompt_no_question_mark)) {
@@ -75,14 +59,11 @@ bool input_answer(TextView prompt, const PromptFormat& format, Text* const varia
         read_line(editor);
         if (!(format.flags & prompt_keep_line)) end_line();
 
-        Text items[max_items];
-        uint16_t outcome = take_items_trapped(editor.text(), count, items);
-        if (outcome == 0) {
-            for (uint8_t i = 0; i < count; ++i) text_assign(*variables[i], view(items[i]));
-            release_items(count, items);
-            return !editor.lost_typed;
-        }
-        release_items(count, items);
+        Text item;
+        uint16_t outcome = take_item_trapped(editor.text(), item);
+        if (outcome == 0) text_assign(variable, view(item));
+        space_release(item);
+        if (outcome == 0) return !editor.lost_typed;
         if (outcome != line_refused) {
             end_line();
             write_message(outcome);

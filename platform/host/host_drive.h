@@ -15,7 +15,9 @@
 #include "platform/native/dos_names.h"
 #include "platform/virtual/drive.h"
 
-namespace host {
+namespace posix {
+
+using namespace native;  // the parts every native program shares
 
 class HostDrive : public virt::Drive {
 public:
@@ -91,4 +93,4 @@ private:
     std::string changed_;
 };
 
-}  // namespace host
+}  // namespace posix

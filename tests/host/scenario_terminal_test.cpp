@@ -164,7 +164,7 @@ TEST_P(ScenarioInTerminal, PlaysAsTheSuiteSays) {
     // The host's text convention: every CR LF went out as LF.
     Scenario expected = s;
     if (s.output) {
-        host::OutputLineEnds line_ends;
+        posix::OutputLineEnds line_ends;
         std::string want;
         for (unsigned char b : *s.output) line_ends.convert(b, want);
         line_ends.finish(want);
