@@ -3,16 +3,8 @@
 // terminal's modes afterwards.
 #include <gtest/gtest.h>
 
-<<<<<<< HEAD
-#include <csignal>
-#include <map>
-
-#include "platform/native/line_ends.h"
-#include "tests/host/native.h"
-=======
 #include "platform/native/line_ends.h"
 #include "tests/host/terminal_scenario.h"
->>>>>>> main
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
 
@@ -72,91 +64,8 @@ class ScenarioInTerminal : public testing::TestWithParam<std::string> {};
 }  // namespace
 
 TEST_P(ScenarioInTerminal, PlaysAsTheSuiteSays) {
-<<<<<<< HEAD
-    Scenario s = test::load_scenario(GetParam());
-    if (!s.runs_on("host")) GTEST_SKIP() << "not staged on the native program";
-    if (s.dos_major != 6 || s.dos_minor != 22) GTEST_SKIP() << "the native program runs on one DOS version";
-    if (s.display) GTEST_SKIP() << "the terminal is the native program's display";
-    if (!s.arguments.empty()) GTEST_SKIP() << "the native program's arguments are its own";
-    bool write_protected = false;
-    for (const std::string& f : s.faults) {
-        if (f != "write-protect-at-write") GTEST_SKIP() << "the fault " << f << " is the modelled PC's";
-        write_protected = true;
-    }
-    SCOPED_TRACE(s.name + ": " + s.title);
-
-    native::TempFolder temp;
-    fs::path c = temp.path() / "c", control = temp.path() / "control";
-    fs::create_directory(c);
-    fs::create_directory(control);
-    native::write_scenario_files(s, c);
-
-    native::TmuxPane::Launch launch;
-    launch.folder = c;
-    if (s.stdin_bytes) {
-        native::write_file(control / "stdin.bin", *s.stdin_bytes);
-        launch.redirections += " < " + quote(control / "stdin.bin");
-    }
-    if (s.stdout_redirected) launch.redirections += " > " + quote(control / "stdout.bin");
-    if (s.stdin_device == "NUL") launch.redirections += " < /dev/null";
-    else if (s.stdin_device || s.stdout_device) GTEST_SKIP() << "no such device for the native program";
-    if (write_protected) {
-        // A write-protected disk: the folder bound over itself, read-only,
-        // in a mount namespace of the program's own.
-        launch.launcher = "unshare -m";
-        launch.prefix = "{ mount --make-rprivate / && mount --bind . . && mount -o remount,bind,ro . && cd \"$PWD\"; } "
-                        "2>/dev/null || exit 99";
-    }
-
-    native::TmuxPane pane(control, launch);
-    if (!s.keys.empty() || !s.keys_later.empty()) {
-        ASSERT_TRUE(pane.wait_until([&] { return pane.keys_taken(); })) << pane.screen_text();
-    }
-    type(pane, s.keys, s.unicode_keys);
-    if (!s.keys_later.empty()) {
-        ASSERT_TRUE(pane.wait_until([&] {
-            for (const std::string& r : pane.rows())
-                if (r.find("Hit any key to return to system") != std::string::npos) return pane.keys_taken();
-            return false;
-        })) << pane.screen_text();
-        type(pane, s.keys_later);
-    }
-    ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
-    if (write_protected && pane.exit_code() == 99) GTEST_SKIP() << "no read-only mount can be made here";
-
-    EXPECT_TRUE(pane.modes_restored()) << "the terminal's modes were not given back";
-    EXPECT_TRUE(pane.cursor_visible());
-    // tmux may draw the run's last output after the run has ended.
-    pane.wait_until([&] { return test::screen_as_expected(s, pane.rows(), {pane.cursor_row(), pane.cursor_col()}); });
-
-    test::Outcome o;
-    o.exit_code = pane.exit_code();
-    o.rows = pane.rows();
-    if (s.screen) {
-        ASSERT_EQ(o.rows.size(), 25u);
-    }
-    o.cursor = {pane.cursor_row(), pane.cursor_col()};
-    if (s.output) o.output = native::read_file(control / "stdout.bin").value_or("(no file)");
-    o.file = [&c](const std::string& name) {
-        if (fs::is_directory(c / name)) return test::FileSeen{test::FileSeen::folder, {}};
-        std::optional<std::string> bytes = native::read_file(c / name);
-        if (!bytes) return test::FileSeen{};
-        return test::FileSeen{test::FileSeen::file, std::vector<uint8_t>(bytes->begin(), bytes->end())};
-    };
-    // The host's text convention: every CR LF went out as LF.
-    Scenario expected = s;
-    if (s.output) {
-        native::OutputLineEnds line_ends;
-        std::string want;
-        for (unsigned char b : *s.output) line_ends.convert(b, want);
-        line_ends.finish(want);
-        expected.output = want;
-    }
-    test::check_outcome(expected, o);
-=======
     static const native::TerminalMachine machine = posix_terminal();
     native::play_in_terminal(test::load_scenario(GetParam()), machine);
->>>>>>> main
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, ScenarioInTerminal,
