@@ -148,9 +148,10 @@ fuzz-replay: fuzz-build
 	cd $(BUILD)/fuzz-ubsan && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 # The whole proof: every configuration, both emulators, Wine, the package,
-# the differential runs and the fuzz targets' replay.
+# the differential runs and the fuzz targets' replay; then how many tests
+# were skipped, and why.
 test: host dist-zip dos-tools windows-zip sanitize package fuzz-replay
-	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/host && { ctest --output-on-failure -j $(JOBS); status=$$?; $(CURDIR)/tests/report-skips .; exit $$status; }
 
 # The quick proof for the edit loop: FILTMEND.COM built (a change that
 # breaks the 16-bit build shows here), the unit tests and the scenarios on

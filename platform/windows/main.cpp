@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     SetUnhandledExceptionFilter(on_crash);
 
     virt::Machine m;
+    m.refuse_registers_not_given = false;  // the tests' check, not the user's
     m.connect(0, in);
     m.connect(1, out);
     // The machine starts with the 80 x 25 screen; set up anew only for another.
