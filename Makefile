@@ -142,9 +142,20 @@ fuzz-replay: fuzz-build
 	cd $(BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 	cd $(BUILD)/fuzz-ubsan && ctest --output-on-failure -j $(JOBS) -L fuzz
 
-# The whole proof: every configuration, both emulators, Wine, the package,
-# the differential runs and the fuzz targets' replay.
-test: host dist-zip dos-tools windows-zip sanitize package fuzz-replay
+# The native program and its unit tests for other compilers and
+# processors, each in its own folder (build/clang, build/m32, build/s390x,
+# build/aarch64): the host build's tests run them, the cross builds under
+# qemu-user (tests/ports).
+PORTS = clang m32 s390x aarch64
+.PHONY: ports $(PORTS:%=port-%)
+ports: $(PORTS:%=port-%)
+$(PORTS:%=port-%): deps-test
+	cmake --preset $(@:port-%=%) -B $(BUILD)/$(@:port-%=%)
+	cmake --build $(BUILD)/$(@:port-%=%) -j $(JOBS)
+
+# The whole proof: every configuration, both emulators, Wine, qemu-user,
+# the package, the differential runs and the fuzz targets' replay.
+test: host dist-zip dos-tools windows-zip sanitize package fuzz-replay ports
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 
 # The quick proof for the edit loop: FILTMEND.COM built (a change that

@@ -42,18 +42,23 @@ bool take_items(TextView line, uint8_t count, Text items[]) {
     return true;
 }
 
+struct ItemsTaken {
+    TextView line;
+    uint8_t count;
+    Text* items;
+    bool fits;
+};
+
+void take_items_into(void* taken) {
+    ItemsTaken& t = *static_cast<ItemsTaken*>(taken);
+    t.fits = take_items(t.line, t.count, t.items);
+}
+
 // take_items under the error trap: 0, line_refused, or the error raised.
 uint16_t take_items_trapped(TextView line, uint8_t count, Text items[]) {
-    ErrorTrap trap;
-    trap.error = 0;
-    if (__builtin_setjmp(trap.jump)) {
-        empty_error_trap();
-        return trap.error;
-    }
-    install_error_trap(trap);
-    bool fits = take_items(line, count, items);
-    empty_error_trap();
-    return fits ? 0 : line_refused;
+    ItemsTaken taken = {line, count, items, false};
+    if (uint16_t error = call_trapped(take_items_into, &taken)) return error;
+    return taken.fits ? 0 : line_refused;
 }
 
 void release_items(uint8_t count, Text items[]) {

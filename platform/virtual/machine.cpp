@@ -258,6 +258,23 @@ FarPtr trap_stub(Trap trap) {
 
 uint16_t load_segment() { return uint16_t(virt::current().psp_segment + 0x10); }
 
+// An exception, as the program's end is: every compiler and processor has
+// it, and the frames it passes are unwound.
+namespace {
+struct Escaped {};
+}  // namespace
+
+bool call_escapable(void (*body)(void*), void* context) {
+    try {
+        body(context);
+    } catch (const Escaped&) {
+        return false;
+    }
+    return true;
+}
+
+void escape() { throw Escaped{}; }
+
 // Keys reach the modelled PC only when the program looks for one, so none
 // can arrive during a busy wait: the clock jumps to its end.
 void busy_wait(uint16_t rounds, uint16_t count) { virt::current().clock += uint32_t(rounds) * count; }
