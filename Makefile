@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 
 .PHONY: all host dos dos-tools dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test check deps run clean dist dist-zip differential
-.PHONY: deps-build deps-package deps-dos deps-windows deps-check deps-test
+.PHONY: deps-build deps-package deps-dos deps-windows deps-check deps-ports deps-test
 
 # The one version, as CMake reads it from the project() line: every build
 # folder holds it in version.txt, which a recipe reads once its build is
@@ -17,7 +17,7 @@ all: host
 # The Debian packages of one group (tools/install-deps says which): a target
 # asks only for what it needs.
 deps: deps-test
-deps-build deps-package deps-dos deps-windows deps-check deps-test:
+deps-build deps-package deps-dos deps-windows deps-check deps-ports deps-test:
 	@tools/install-deps $(@:deps-%=%)
 
 # The configurations are CMakePresets.json's; BUILD moves their folders.
@@ -149,7 +149,7 @@ fuzz-replay: fuzz-build
 PORTS = clang m32 s390x aarch64
 .PHONY: ports $(PORTS:%=port-%)
 ports: $(PORTS:%=port-%)
-$(PORTS:%=port-%): deps-test
+$(PORTS:%=port-%): deps-ports
 	cmake --preset $(@:port-%=%) -B $(BUILD)/$(@:port-%=%)
 	cmake --build $(BUILD)/$(@:port-%=%) -j $(JOBS)
 
