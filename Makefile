@@ -45,6 +45,11 @@ PREFIX ?= /usr/local
 install: release
 	cmake --install $(RELEASE) --prefix $(PREFIX) --strip
 
+# Takes away what make install put there: the same PREFIX and DESTDIR.
+.PHONY: uninstall
+uninstall: release
+	tools/uninstall $(RELEASE) $(PREFIX)
+
 # The Debian package of the native program, under the name CPack gives it,
 # the same byte for byte from every build of one commit: its dates are the
 # commit's (or, in a tree without git, such as the source archive, those of
@@ -167,7 +172,7 @@ check: deps-check
 	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
 	cmake --preset host -B $(BUILD)/host
-	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests host_unit_tests
+	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests program_tests host_unit_tests filtmend
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L check
 
 clean:

@@ -5,10 +5,6 @@
 #include "base/upward.h"
 #include "platform/pc.h"
 
-BaseState base_state;
-
-void base_reset() { base_state = BaseState{}; }
-
 uint16_t call_trapped(void (*body)(void*), void* context) {
     base_state.trapped = true;
     base_state.trapped_error = 0;

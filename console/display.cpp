@@ -32,11 +32,7 @@ void load_palette_if_any() {
 
 }  // namespace
 
-ConsoleState console_state;
-
 const Display& display() { return found; }
-
-void console_reset() { console_state = ConsoleState{}; }
 
 void console_start() {
     Display& d = found;

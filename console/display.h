@@ -20,7 +20,6 @@ struct Display {
 const Display& display();
 
 // ---- For the program frame ----
-void console_reset();  // forget everything, as at program load
 void console_start();
 void console_end();  // gives the display back once the screen was used
 

@@ -42,3 +42,6 @@ struct ConsoleState {
 };
 
 extern ConsoleState console_state;
+
+// As at program load; the program frame's, at start.
+void console_reset();

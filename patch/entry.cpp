@@ -1,9 +1,9 @@
 #include "platform/entry.h"
 
-#include "patch/procedure.h"
 #include "patch/usage.h"
+#include "runtime/program.h"
 
 void program_entry() {
     usage_if_asked();
-    program_start(patch_program);
+    program_start();
 }

@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/screen.h"
 #include "patch/record_file.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -97,5 +98,3 @@ void patch_procedure() {
     print("The effort was aborted, no change was made.");
     end_program(1);
 }
-
-const Program patch_program = {record_files_start, patch_clear_variables, patch_procedure};

@@ -1,10 +1,6 @@
-// The patch procedure and the program it makes.
+// The patch procedure.
 #pragma once
-
-#include "runtime/program.h"
 
 // The procedure's four text values, the two fields among them.
 void patch_clear_variables();
 [[noreturn]] void patch_procedure();
-
-extern const Program patch_program;

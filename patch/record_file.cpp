@@ -66,16 +66,6 @@ DosResult close_handle(FileEntry& e) {
     return result;
 }
 
-// A critical error abandoned a close: the handle is closed once more,
-// unchecked, and the file given up.
-void release_interrupted() {
-    FileEntry* e = files.closing;
-    if (!e) return;
-    files.closing = nullptr;
-    (void)dos_close(e->file.handle);
-    release(*e);
-}
-
 [[noreturn]] void raise_access_verdict() {
     raise_run_error(sharing_violation() ? error_permission_denied : error_path_file_access);
 }
@@ -162,8 +152,16 @@ const RecordFile* bound_file(const RecordField& field) {
 
 void record_files_start() {
     files = RecordFiles{};
-    add_end_routine(close_all_files);
-    set_release_hook(release_interrupted);
+}
+
+// A critical error abandoned a close: the handle is closed once more,
+// unchecked, and the file given up.
+void release_interrupted() {
+    FileEntry* e = files.closing;
+    if (!e) return;
+    files.closing = nullptr;
+    (void)dos_close(e->file.handle);
+    release(*e);
 }
 
 void open_record_file(TextView name, int16_t file_number, int16_t record_length) {

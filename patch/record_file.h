@@ -22,8 +22,10 @@ struct FieldBinding {
     RecordField* field;
 };
 
-// Enters close_all_files in the end routines and sets the release hook.
+// As at program load: no file open.
 void record_files_start();
+// From the critical-error handler: a close that DOS abandoned is given up.
+void release_interrupted();
 
 void open_record_file(TextView name, int16_t file_number, int16_t record_length);
 void bind_fields(int16_t file_number, const FieldBinding* bindings, uint8_t count);

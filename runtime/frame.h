@@ -6,7 +6,6 @@
 #include "platform/pc.h"
 #include "runtime/program.h"
 
-constexpr int max_end_routines = 4;
 constexpr int saved_vector_count = 3;
 
 // Everything the program frame keeps during a run, in one value that
@@ -16,9 +15,6 @@ struct FrameState {
     uint16_t current_error;
     uint8_t exit_code;
     uint8_t dos_major;
-    void (*end_routines[max_end_routines])();
-    uint8_t end_routine_count;
-    void (*release_hook)();
     uint8_t saved_break;
     pc::FarPtr saved_vectors[saved_vector_count];
     // Moments in which the critical-error handler answers DOS at once
@@ -32,7 +28,9 @@ struct FrameState {
 
 extern FrameState frame;
 
+// As at program load.
+void frame_reset();
+
 // program.cpp
 [[noreturn]] void leave_program();
 void set_current_error(uint16_t number);
-void call_release_hook();

@@ -4,10 +4,12 @@
 #include "base/run_state.h"
 #include "base/text.h"
 #include "console/display.h"
+#include "console/run_state.h"
 #include "platform/dos_errors.h"
 #include "platform/services.h"
 #include "runtime/frame.h"
 #include "runtime/last_words.h"
+#include "runtime/upward.h"
 
 namespace {
 
@@ -22,11 +24,9 @@ void restore_machine_state() {
 
 }  // namespace
 
-FrameState frame;
-
-void program_start(const Program& program) {
+void program_start() {
     // What a fresh load gives: every layer's state as at load.
-    frame = FrameState{};
+    frame_reset();
     base_reset();
     console_reset();
 
@@ -34,7 +34,7 @@ void program_start(const Program& program) {
     if (version.major < 2) dos1_exit();
     frame.dos_major = version.major;
 
-    program.start();
+    program_started();
 
     if (version.major == 2 && version.minor < 10) raise_run_error(message_requires_dos_2_10);
 
@@ -50,9 +50,8 @@ void program_start(const Program& program) {
     frame.saved_break = dos_get_break();
     dos_set_break(0);
 
-    program.clear_variables();
-    program.main();
-    end_program(0);
+    program_clear_variables();
+    program_main();
 }
 
 void end_program(uint8_t exit_code) {
@@ -69,7 +68,7 @@ void leave_program() {
     // critical error is answered "ignore", a failure is not reported, and
     // the end goes on with the first report's exit code.
     frame.quiet_closes = frame.current_error != 0;
-    for (uint8_t i = 0; i < frame.end_routine_count; ++i) frame.end_routines[i]();
+    program_end_routines();
     frame.quiet_closes = false;
 
     if (frame.current_error == message_requires_dos_2_10) dos_exit(1);
@@ -77,16 +76,6 @@ void leave_program() {
     console_end();
     restore_machine_state();
     dos_exit(frame.current_error == 0 ? frame.exit_code : 1);
-}
-
-void add_end_routine(void (*routine)()) {
-    if (frame.end_routine_count < max_end_routines) frame.end_routines[frame.end_routine_count++] = routine;
-}
-
-void set_release_hook(void (*hook)()) { frame.release_hook = hook; }
-
-void call_release_hook() {
-    if (frame.release_hook) frame.release_hook();
 }
 
 uint16_t current_error() { return frame.current_error; }

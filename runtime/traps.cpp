@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "runtime/frame.h"
 #include "runtime/last_words.h"
+#include "runtime/upward.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void pc::critical_error(const CriticalError& error) {
         frame.resetting_disks = false;
     }
     bool sharing = sharing_violation();
-    call_release_hook();
+    program_release();
     raise_run_error(sharing ? uint8_t(error_permission_denied) : run_error_for(error.code, disk));
 }
 

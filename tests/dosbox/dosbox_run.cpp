@@ -19,7 +19,8 @@ namespace {
 // Emulated time runs at this many instructions per millisecond whatever the
 // host's load, so the timer ticks that KEYLATER counts hold.
 constexpr int cycles_per_ms = 20000;
-constexpr int time_limit_seconds = 60;
+// Generous: only a run that hangs takes it.
+constexpr int time_limit_seconds = 150;
 // Timer ticks (18.2 a second) the keyboard buffer stays empty before
 // KEYLATER types the next key.
 constexpr int keys_later_ticks = 9;

@@ -15,7 +15,9 @@ namespace freedos {
 namespace {
 
 constexpr const char* prompt = "(qemu) ";
-constexpr int answer_timeout_ms = 5000;
+// Generous: QEMU on a busy machine may be slow to answer, or to start.
+constexpr int answer_timeout_ms = 30000;
+constexpr auto start_patience = std::chrono::seconds(60);
 
 }  // namespace
 
@@ -23,7 +25,7 @@ Monitor::Monitor(const std::filesystem::path& socket_path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (auto deadline = std::chrono::steady_clock::now() + start_patience; std::chrono::steady_clock::now() < deadline;) {
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
             fd_ = fd;

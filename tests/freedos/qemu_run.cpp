@@ -24,8 +24,9 @@ namespace freedos {
 
 namespace {
 
-constexpr int time_limit_seconds = 60;
-constexpr int step_limit_seconds = 20;
+// Generous: a run waits for what it must see; only a failing one takes this.
+constexpr int time_limit_seconds = 150;
+constexpr int step_limit_seconds = 60;
 // Timer ticks (18.2 a second) the keyboard buffer stays empty before
 // KEYLATER types the next key.
 constexpr int keys_later_ticks = 9;

@@ -22,7 +22,9 @@ namespace native {
 
 namespace {
 
-constexpr auto patience = std::chrono::seconds(10);
+// Generous: a busy machine with two cores may take many seconds to start
+// Wine; only a failing wait takes all of it.
+constexpr auto patience = std::chrono::seconds(60);
 constexpr auto poll_step = std::chrono::milliseconds(20);
 // An operating system command that tmux ignores, as printf writes it.
 constexpr char end_marker_script[] = "\\033]7777;end\\007";

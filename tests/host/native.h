@@ -79,7 +79,7 @@ public:
     bool cursor_visible();
     std::string screen_text();  // for failure messages
 
-    // Polls the screen until the condition holds (false after ten seconds).
+    // Polls the screen until the condition holds (false after a minute).
     bool wait_until(const std::function<bool()>& condition);
     // Waits for the program and the wrapper to finish.
     bool wait_for_end();

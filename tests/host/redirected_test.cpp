@@ -130,7 +130,9 @@ TEST(Redirected, SIGINTWhileTheAnswerIsReadIsTheBreak) {
     std::thread interrupt([&] {
         // Once the question is out and the pipe read empty, the program waits
         // for the rest of the answer: SIGINT to this process's one child.
-        for (int tries = 0; tries < 1000; ++tries) {
+        // A minute at the most: a busy machine may be slow to get there.
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < deadline;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             int unread = -1;
             std::string shown = native::read_file(out).value_or("");

@@ -128,6 +128,8 @@ TEST_P(ScenarioInTerminal, PlaysAsTheSuiteSays) {
 
     EXPECT_TRUE(pane.modes_restored()) << "the terminal's modes were not given back";
     EXPECT_TRUE(pane.cursor_visible());
+    // tmux may draw the run's last output after the run has ended.
+    pane.wait_until([&] { return test::screen_as_expected(s, pane.rows(), {pane.cursor_row(), pane.cursor_col()}); });
 
     test::Outcome o;
     o.exit_code = pane.exit_code();

@@ -47,8 +47,11 @@ protected:
     int run(Machine& m, const std::function<void()>& main) {
         m.redirect_stdout();
         return test::run_frame(m, {[this] {
+                                       // As the program has them (patch/program.cpp).
                                        test::add_end_step([this] { if (before_close) before_close(); });
                                        record_files_start();
+                                       test::add_end_step(close_all_files);
+                                       test::set_release_step(release_interrupted);
                                        test::add_end_step([this] { if (after_close) after_close(); });
                                    },
                                    [&] {

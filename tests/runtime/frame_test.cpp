@@ -262,7 +262,7 @@ std::string critical_report(const CriticalCase& c, int* releases, int* resets) {
     static int* release_count;
     release_count = releases;
     *releases = 0;
-    int code = run_frame(m, {[] { set_release_hook([] { ++*release_count; }); },
+    int code = run_frame(m, {[] { test::set_release_step([] { ++*release_count; }); },
                              [] {
                                  set_call_site(0x008B);
                                  (void)dos_seek(5, test::pattern_at);

@@ -49,6 +49,14 @@ void check_outcome(const Scenario& s, const Outcome& o) {
     for (const ExpectedFile& e : s.expected_files) check_file(s, e, o.file(e.name));
 }
 
+bool screen_as_expected(const Scenario& s, const std::vector<std::string>& rows, std::pair<int, int> cursor) {
+    if (s.cursor && cursor != *s.cursor) return false;
+    if (!s.screen) return true;
+    for (size_t row = 1; row <= rows.size(); ++row)
+        if (!matches_with_segment(row <= s.screen->size() ? (*s.screen)[row - 1] : "", rows[row - 1])) return false;
+    return true;
+}
+
 std::string printable(const std::string& bytes) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;

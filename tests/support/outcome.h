@@ -46,6 +46,10 @@ struct Outcome {
 // as the scenario names them. `expected` is the scenario as this runner
 // must meet it (the terminal's output has LF line ends).
 void check_outcome(const Scenario& expected, const Outcome& outcome);
+// Whether the screen shows what the scenario expects of it already (true
+// where it expects nothing): a terminal may draw a run's last output after
+// the run has ended, so a runner waits for it before the check.
+bool screen_as_expected(const Scenario& expected, const std::vector<std::string>& rows, std::pair<int, int> cursor);
 
 // Bytes with CR, LF and other controls written out, for failure messages.
 std::string printable(const std::string& bytes);

@@ -1,10 +1,10 @@
 #include "tests/support/run.h"
 
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
 #include "runtime/program.h"
+#include "runtime/upward.h"
 
 namespace test {
 
@@ -12,41 +12,26 @@ namespace {
 
 Frame* active;
 std::vector<std::function<void()>> end_steps;
+std::function<void()> release_step;
 
-// The end routines are plain functions: one for each step.
-template <size_t i>
-void end_step() {
-    end_steps.at(i)();
-}
-constexpr void (*end_step_routines[])() = {end_step<0>, end_step<1>, end_step<2>};
-
-void start_hook() {
-    if (active->start) active->start();
-}
-void clear_hook() {}
-void main_hook() {
-    active->main();
-    throw std::logic_error("the main procedure returned");
+void forget_run() {
+    active = nullptr;
+    end_steps.clear();
+    release_step = nullptr;
 }
 
 }  // namespace
 
 int run_frame(virt::Machine& m, Frame frame) {
+    forget_run();
     active = &frame;
-    end_steps.clear();
-    static const Program program = {start_hook, clear_hook, main_hook};
-    int code = m.run([] { program_start(program); });
-    active = nullptr;
-    end_steps.clear();
+    int code = m.run([] { program_start(); });
+    forget_run();
     return code;
 }
 
-void add_end_step(std::function<void()> f) {
-    size_t i = end_steps.size();
-    if (i == std::size(end_step_routines)) throw std::logic_error("too many end steps");
-    end_steps.push_back(std::move(f));
-    add_end_routine(end_step_routines[i]);
-}
+void add_end_step(std::function<void()> f) { end_steps.push_back(std::move(f)); }
+void set_release_step(std::function<void()> f) { release_step = std::move(f); }
 
 int run_main(virt::Machine& m, std::function<void()> main) { return run_frame(m, {nullptr, std::move(main)}); }
 
@@ -64,3 +49,19 @@ std::vector<std::string> screen_rows(const virt::Machine& m, int n) {
 }
 
 }  // namespace test
+
+// The frame's calls up, to the test's frame.
+void program_started() {
+    if (test::active->start) test::active->start();
+}
+void program_clear_variables() {}
+void program_main() {
+    test::active->main();
+    throw std::logic_error("the main procedure returned");
+}
+void program_end_routines() {
+    for (size_t i = 0; i < test::end_steps.size(); ++i) test::end_steps[i]();
+}
+void program_release() {
+    if (test::release_step) test::release_step();
+}

@@ -1,5 +1,7 @@
 // Runs a main procedure of the test's own through the program frame on a
-// modelled PC, as the program's entry would.
+// modelled PC, as the program's entry would: the program of the unit
+// tests' link, which defines the frame's calls up (runtime/upward.h) in
+// place of the patch procedure's.
 #pragma once
 
 #include <functional>
@@ -16,9 +18,12 @@ struct Frame {
 
 // Gives the exit code.
 int run_frame(virt::Machine& m, Frame frame);
-// From Frame::start: f enters the program's end routines; it holds for
-// this run only. Up to three.
+// From Frame::start: f runs first in the end sequence, after the steps
+// added before it; it holds for this run only.
 void add_end_step(std::function<void()> f);
+// From Frame::start: f runs when the critical-error handler releases what
+// an abandoned call held; for this run only.
+void set_release_step(std::function<void()> f);
 int run_main(virt::Machine& m, std::function<void()> main);
 
 // The bytes of the trace's INT 21h functions, in order, for a call sequence.

@@ -266,7 +266,8 @@ TEST(WindowsConsole, ACtrlCWithoutAKeyboardEndsTheProgramAndGivesTheConsoleBack)
     pane.send_key("C-c");
     ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
     EXPECT_NE(pane.exit_code(), 0);
-    EXPECT_TRUE(pane.modes_restored());
+    // Wine's console gives the modes back after the program has ended.
+    EXPECT_TRUE(pane.wait_until([&] { return pane.modes_as_before(); }));
     EXPECT_TRUE(pane.cursor_visible());
     EXPECT_EQ(f.target(), native::target_bytes());
 }

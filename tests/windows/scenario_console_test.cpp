@@ -141,8 +141,10 @@ TEST_P(ScenarioInWineConsole, PlaysAsTheSuiteSays) {
         type(pane, s.keys_later);
     }
     ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
-
-    EXPECT_TRUE(pane.modes_restored()) << "the terminal's modes were not given back";
+    // Wine's console gives the terminal its modes back and draws the last
+    // output after the program has ended: the runner waits for both.
+    EXPECT_TRUE(pane.wait_until([&] { return pane.modes_as_before(); })) << "the terminal's modes were not given back";
+    pane.wait_until([&] { return test::screen_as_expected(s, pane.rows(), {pane.cursor_row(), pane.cursor_col()}); });
     EXPECT_TRUE(pane.cursor_visible());
     EXPECT_NE(pane_title(control), "FILTMEND") << "the console's title was not given back";
 

@@ -1,0 +1,5 @@
+#include "runtime/frame.h"
+
+FrameState frame;
+
+void frame_reset() { frame = FrameState{}; }
