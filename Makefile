@@ -105,13 +105,14 @@ screenshots: host dos-tools
 # Every test binary of the host build once more under the address and
 # undefined-behaviour sanitizers, through CTest. The suites labelled here
 # (the DOS runners on both emulators, the differential runs, the archive,
-# the package and the Windows tests) test what other builds made, which
-# have no sanitizers.
-SANITIZE_SKIP_LABELS = ^(dosbox|freedos|freedos-486|differential|dist|package|windows)$$
+# the package, the Windows tests and the ports) test what other builds
+# made, which have no sanitizers; so do the package's tests among the
+# native program's (Package.*, in a binary of other tests).
+SANITIZE_SKIP_LABELS = ^(dosbox|freedos|freedos-486|differential|dist|package|windows|ports)$$
 sanitize: deps-test
 	cmake --preset sanitize -B $(BUILD)/sanitize
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
-	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -LE '$(SANITIZE_SKIP_LABELS)'
+	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -LE '$(SANITIZE_SKIP_LABELS)' -E '^Package[.]'
 
 # The libFuzzer targets (clang), in one build with the address sanitizer
 # and in one with the undefined-behaviour sanitizer.
