@@ -28,7 +28,7 @@ void compact() {
         Header* h = header_at(read);
         uint16_t block = uint16_t(header_size + h->size);
         if (h->owner) {
-            if (write != read) __builtin_memmove(space + write, space + read, block);
+            __builtin_memmove(space + write, space + read, block);
             Header* moved = header_at(write);
             moved->owner->data = space + write + header_size;
             write = uint16_t(write + block);
@@ -61,11 +61,10 @@ bool space_allocate(Text& owner, uint16_t length) {
     return true;
 }
 
+// A text's bytes are always its own block: a text is never copied, only
+// transferred.
 void space_release(Text& owner) {
-    if (owner.data && inside(owner.data)) {
-        Header* h = reinterpret_cast<Header*>(owner.data - header_size);
-        if (h->owner == &owner) h->owner = nullptr;
-    }
+    if (owner.data && inside(owner.data)) reinterpret_cast<Header*>(owner.data - header_size)->owner = nullptr;
     owner.data = nullptr;
     owner.length = 0;
 }
@@ -76,13 +75,16 @@ void space_transfer(Text& from, Text& to) {
     from = Text{};
 }
 
+// The block that holds a view is the first whose bytes end beyond it: the
+// blocks lie one after another from the start. A released block has no
+// owner, and a view into it is not moved; nor is an empty view, which has
+// no bytes to keep.
 PinnedView space_pin(TextView v) {
-    if (!v.data || !inside(v.data)) return {nullptr, 0, v};
+    if (!v.length || !inside(v.data)) return {nullptr, 0, v};
     for (uint16_t at = 0; at < base_state.space_top;) {
         Header* h = header_at(at);
         const uint8_t* bytes = space + at + header_size;
-        if (v.data >= bytes && v.data < bytes + h->size && h->owner)
-            return {h->owner, uint16_t(v.data - bytes), v};
+        if (v.data < bytes + h->size) return {h->owner, uint16_t(v.data - bytes), v};
         at = uint16_t(at + header_size + h->size);
     }
     return {nullptr, 0, v};

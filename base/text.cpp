@@ -53,8 +53,8 @@ TextView text_concat(TextView a, TextView b) {
 Text& text_temporary(uint16_t length) {
     for (TextTemporary& tmp : base_state.temporaries) {
         if (tmp.in_use) continue;
+        // A free temporary holds no block.
         if (length && !space_allocate(tmp.text, length)) raise_run_error(error_out_of_string_space);
-        if (!length) tmp.text = Text{};
         tmp.in_use = true;
         return tmp.text;
     }

@@ -5,6 +5,7 @@
 #include "console/routing.h"
 #include "console/run_state.h"
 #include "console/screen.h"
+#include "platform/bios_data.h"
 #include "platform/services.h"
 
 namespace {
@@ -19,8 +20,9 @@ uint8_t text_mode_for(uint8_t mode, uint8_t columns) {
     return columns <= 40 ? 1 : 3;
 }
 
+// Only an EGA or VGA BIOS answers the font call; elsewhere it reads as
+// missing, which is 25 rows.
 uint8_t screen_rows() {
-    if (!found.ega_or_vga) return 25;
     uint8_t rows = bios_font_rows();
     if (rows == 26 || rows == 44) --rows;  // the IBM EGA answers the row count, not the last row
     return rows ? rows : 25;
@@ -41,7 +43,7 @@ void console_start() {
     bool mono_ega = false;
     d.ega_or_vga = display_code ? display_code >= 4 && display_code != 0xFF : bios_ega_present(mono_ega);
     d.monochrome = vm.mode == 7;
-    d.segment = d.monochrome ? 0xB000 : 0xB800;
+    d.segment = d.monochrome ? bios_data::mono_text_segment : bios_data::color_text_segment;
     d.start_mode = vm.mode;
     d.start_columns = vm.columns;
     d.start_page = vm.page;
@@ -51,7 +53,7 @@ void console_start() {
                      (d.start_rows != 25 && d.start_rows != 43 && d.start_rows != 50);
     if (d.mode_pending) {
         d.text_mode = text_mode_for(vm.mode, vm.columns);
-        screen_take_size(d.text_mode == 1 ? 40 : 80, 25);
+        screen_take_size(d.text_mode <= 1 ? 40 : 80, 25);  // modes 0 and 1 have 40 columns
     } else {
         screen_take_size(vm.columns, d.start_rows);
     }
@@ -78,7 +80,6 @@ void prepare_screen() {
     d.screen_ready = true;
     if (d.mode_pending) {
         bios_set_mode(d.text_mode);
-        screen_take_size(bios_get_mode().columns, screen_rows());
         bios_select_page(d.start_page);
         d.page_offset = uint16_t(d.start_page * bios_page_size());
         screen_shape_unknown();

@@ -67,7 +67,7 @@ void release_items(uint8_t count, Text items[]) {
 
 }  // namespace
 
-void input_answer(TextView prompt, const PromptFormat& format, Text* const variables[]) {
+bool input_answer(TextView prompt, const PromptFormat& format, Text* const variables[]) {
     uint8_t count = format.items ? format.items : 1;
     if (count > max_items) count = max_items;
     for (;;) {
@@ -85,7 +85,7 @@ void input_answer(TextView prompt, const PromptFormat& format, Text* const varia
         if (outcome == 0) {
             for (uint8_t i = 0; i < count; ++i) text_assign(*variables[i], view(items[i]));
             release_items(count, items);
-            return;
+            return !editor.lost_typed;
         }
         release_items(count, items);
         if (outcome != line_refused) {

@@ -18,4 +18,6 @@ struct PromptFormat {
 // Shows the prompt, reads and edits a line, and stores its items in
 // variables; asks again with "Redo from start" until the line fits.
 // Raises 62 at the end of redirected input; a Break never returns.
-void input_answer(TextView prompt, const PromptFormat& format, Text* const variables[]);
+// Gives false when the accepted line lost a character typed into it (see
+// LineEditor::lost_typed): its items are then not what the user typed.
+bool input_answer(TextView prompt, const PromptFormat& format, Text* const variables[]);

@@ -94,12 +94,12 @@ Keystroke character_keystroke(uint8_t ch) {
 Keystroke keyboard_keystroke(uint16_t key_word) {
     uint8_t ch = uint8_t(key_word), scan = uint8_t(key_word >> 8);
     if (ch == 0x00 || (ch == 0xE0 && scan != 0)) return {scan_action(scan), 0};
-    if (ch == 0xFD) return {Action::ignore, 0};
+    if (ch == 0xFD) return {Action::refuse, ch};
     return character_keystroke(ch);
 }
 
 Keystroke input_keystroke(uint8_t byte) {
     if (byte == 0x00) return {Action::store, 0xFE};
-    if (byte == 0xFE) return {Action::beep, 0};
+    if (byte == 0xFE) return {Action::refuse_with_beep, byte};
     return character_keystroke(byte);
 }

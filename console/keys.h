@@ -26,6 +26,10 @@ enum class Action : uint8_t {
     toggle_insert,
     toggle_key_line,
     beep,
+    // A character the editor does not take: FDh typed, FEh read. It goes
+    // nowhere, but the line counts as having lost a character.
+    refuse,
+    refuse_with_beep,
 };
 
 struct Keystroke {

@@ -14,6 +14,10 @@ namespace {
 
 bool ends_insert_mode(Action a) { return a >= Action::accept && a <= Action::no_op; }
 
+// Keys that move the cursor or change the text or the mode: after a blank
+// was refused, the line goes on from a place that is not the one typed.
+bool edits_line(Action a) { return a >= Action::left && a <= Action::toggle_insert; }
+
 bool is_alphanumeric(uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -118,6 +122,8 @@ void LineEditor::begin() {
     insert_mode = false;
     batch_length = 0;
     shown_index = 0;
+    lost_typed = false;
+    blank_refused = false;
     set_edit_state(EditState::echo);
     settle(*this);
 }
@@ -125,13 +131,18 @@ void LineEditor::begin() {
 void LineEditor::put_batch() {
     if (batch_length == 0) return;
     // What does not fit into the 255 characters is refused with one beep;
-    // the characters before it stay, as if typed one at a time.
+    // the characters before it stay, as if typed one at a time, and the
+    // line keeps note of what it lost.
     uint16_t n = batch_length;
     batch_length = 0;
     uint16_t from = cursor_index;
     uint16_t room = uint16_t(line_capacity - (insert_mode ? line_length : from));
     if (n > room) {
         beep();
+        for (uint16_t i = room; i < n; ++i) {
+            if (typed_batch[i] == ' ') blank_refused = true;
+            else lost_typed = true;
+        }
         n = room;
         if (n == 0) return;
     }
@@ -151,6 +162,7 @@ Outcome LineEditor::press(Keystroke key) {
         return Outcome::editing;
     }
     put_batch();
+    if (blank_refused && edits_line(key.action)) lost_typed = true;
     if (ends_insert_mode(key.action)) insert_mode = false;
     switch (key.action) {
     case Action::ignore:
@@ -217,6 +229,13 @@ Outcome LineEditor::press(Keystroke key) {
     case Action::beep:
         beep();
         break;
+    case Action::refuse_with_beep:
+        beep();
+        lost_typed = true;
+        break;
+    case Action::refuse:
+        lost_typed = true;
+        break;
     }
     return Outcome::editing;
 }
@@ -231,6 +250,9 @@ void LineEditor::accept() {
         shown_index = line_length;
     }
     cursor_index = line_length;
+    // Blanks typed inside double quotes are part of the item.
+    for (uint16_t i = 0; blank_refused && i < line_length; ++i)
+        if (line_text[i] == '"') lost_typed = true;
     set_edit_state(EditState::copy);
     if (stdout_redirected()) write_text(text());
     set_edit_state(EditState::none);

@@ -21,6 +21,13 @@ struct LineEditor {
     uint8_t typed_batch[batch_capacity];
     uint8_t batch_length;
     uint16_t shown_index;  // the text position the console cursor stands at
+    // Whether a character typed into the line was lost, so that the line is
+    // not what was typed: one that is not a blank refused (no room for it,
+    // or one the editor does not take), or a blank refused where it could
+    // count: in a line with a double quote, or before a key that moves the
+    // cursor or changes the text.
+    bool lost_typed;
+    bool blank_refused;  // for want of room
 
     // A fresh line: empty, overwrite mode, edit_state echo.
     void begin();
@@ -28,7 +35,7 @@ struct LineEditor {
     Outcome press(Keystroke key);
     void put_batch();
     // After Enter: the cursor goes after the whole text, which is copied to
-    // redirected standard output; edit_state none.
+    // redirected standard output; edit_state none. lost_typed is final.
     void accept();
     // Before a Break or the end of input: the cursor after the text,
     // edit_state none.

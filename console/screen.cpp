@@ -66,7 +66,8 @@ void write_to_standard_output(uint8_t ch) {
 
 void write_to_screen(uint8_t ch) {
     prepare_screen();
-    if (ch == 0x0D && edit_state() == EditState::none) {
+    // Only ordinary output holds a CR: the line editor's text never does.
+    if (ch == 0x0D) {
         new_line();
         return;
     }
@@ -93,8 +94,9 @@ void draw_key_labels() {
         for (++width; width < 8; ++width) write_char(' ');
     }
     c.drawing_key_labels = false;
+    // The BIOS cursor follows when the cursor is next placed, as it always is
+    // after the labels.
     put_cursor_at(row, col);
-    follow_cursor();
 }
 
 void refresh_key_line() {
@@ -142,10 +144,8 @@ void new_line() {
     ScreenState& c = screen;
     prepare_screen();
     c.cursor_col = 1;
-    if (c.cursor_row == c.key_line_row) c.cursor_row = c.window_bottom;
     if (c.cursor_row == c.window_bottom) {
-        uint8_t lines = c.window_top == c.window_bottom ? 0 : 1;
-        bios_scroll_up(lines, c.fill_attribute, text_window());
+        bios_scroll_up(1, c.fill_attribute, text_window());
     } else {
         ++c.cursor_row;
     }
@@ -183,7 +183,6 @@ void toggle_key_line() {
 
 void note_dos_output() {
     ScreenState& c = screen;
-    if (stdout_redirected()) return;
     CursorInfo at = bios_get_cursor(display().start_page);
     c.cursor_row = uint8_t(at.row + 1);
     c.cursor_col = uint8_t(at.column + 1);
@@ -196,7 +195,6 @@ void note_dos_new_line() {
     // the screen, DOS's cursor tells where the next line starts.
     if (display().screen_ready && !stdout_redirected()) return note_dos_output();
     c.cursor_col = 1;
-    if (c.cursor_row == c.key_line_row) c.cursor_row = c.window_bottom;
     if (c.cursor_row != c.window_bottom) ++c.cursor_row;
 }
 
@@ -207,8 +205,6 @@ uint8_t key_line_row() { return screen.key_line_row; }
 
 // ---- For the display ----
 
-// After a mode switch the screen takes the width and the rows of the mode
-// now set, whatever the start mode had.
 void screen_take_size(uint8_t columns, uint8_t rows) {
     ScreenState& c = screen;
     c.text_width = columns;
@@ -226,7 +222,6 @@ void screen_start(uint8_t row, uint8_t col, uint16_t shape) {
     c.redirected_column = 1;
     c.cursor_row = row;
     c.cursor_col = col;
-    if (c.cursor_col > c.text_width) c.cursor_col = c.text_width;
     if (c.cursor_row >= c.key_line_row) {
         c.cursor_row = uint8_t(c.key_line_row - 1);
         c.scroll_pending = true;
@@ -235,7 +230,6 @@ void screen_start(uint8_t row, uint8_t col, uint16_t shape) {
 
 void screen_scroll_if_pending() {
     if (!screen.scroll_pending) return;
-    screen.scroll_pending = false;
     bios_scroll_up(1, screen.fill_attribute, text_window());
 }
 

@@ -32,6 +32,7 @@ constexpr PromptFormat answer_format = {1, 0x00};
 // empty and no field is bound.
 struct Variables {
     Text answer;
+    bool answer_as_typed;  // false when the line lost a typed character
     Text work;
     RecordField filter_field;
     RecordField rest_field;
@@ -40,7 +41,7 @@ Variables vars;
 
 void ask() {
     Text* const variables[] = {&vars.answer};
-    input_answer(literal("Do you wish to continue"), answer_format, variables);
+    vars.answer_as_typed = input_answer(literal("Do you wish to continue"), answer_format, variables);
 }
 
 void open_target() { open_record_file(literal("qbasic.exe"), target_file, record_length); }
@@ -74,8 +75,9 @@ void patch_procedure() {
     print("If you have, press Y and enter to continue, any other key to abort.");
     call_at(site_input, ask);
 
-    if (!text_equal(view(vars.answer), literal("Y")) && !text_equal(view(vars.answer), literal("y")))
-        end_program(0);
+    // A line that lost what was typed into it is no Y, whatever it kept.
+    bool yes = text_equal(view(vars.answer), literal("Y")) || text_equal(view(vars.answer), literal("y"));
+    if (!yes || !vars.answer_as_typed) end_program(0);
 
     call_at(site_open, open_target);
     call_at(site_bind, bind_target);

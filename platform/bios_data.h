@@ -1,5 +1,6 @@
 // The BIOS data area at 0040h: the offsets the program and the modelled PC
-// use, named once.
+// use, named once; and the PC's numbers beside it that they and the tests
+// share: the text segments, the keyboard buffer's size.
 #pragma once
 
 #include <stdint.h>
@@ -23,6 +24,13 @@ constexpr uint16_t keyboard_flags = 0x96;   // byte: bit 4 an enhanced keyboard
 
 constexpr uint8_t break_flag_bit = 0x80;
 constexpr uint8_t enhanced_keyboard_bit = 0x10;
+
+// Screen memory of the text modes: colour adapters, and monochrome (mode 7).
+constexpr uint16_t color_text_segment = 0xB800;
+constexpr uint16_t mono_text_segment = 0xB000;
+
+// The BIOS keyboard buffer holds 15 key words (16 places, one kept free).
+constexpr int keyboard_buffer_keys = 15;
 
 // The cursor position word of a page (0 to 7).
 constexpr uint16_t cursor_position(uint8_t page) { return uint16_t(cursor_positions + 2 * (page & 7)); }

@@ -43,6 +43,21 @@ std::vector<std::string> exact_names(const std::string& dos_name) {
     return names;
 }
 
+// The spelling of an exact name that the folder lists. A disk that ignores
+// case (exFAT, FAT, NTFS through FUSE) finds the upper-case name of a file
+// listed in another spelling; opening that other name can give a second,
+// stale view of the file. Only when the lower-case name is found too is the
+// folder listed: a disk that tells case apart rarely has both.
+std::string listed_spelling(int folder, const std::string& dos_name, const std::string& found) {
+    std::vector<std::string> exact = exact_names(dos_name);
+    struct stat st;
+    if (found != exact[0] || exact.size() < 2 || fstatat(folder, exact[1].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return found;
+    std::vector<std::string> names = folder_names(folder);
+    if (std::find(names.begin(), names.end(), found) != names.end()) return found;
+    return match_host_name(dos_name, names).value_or(found);
+}
+
 int access_flags(OpenAccess access) {
     switch (access) {
     case OpenAccess::read:
@@ -67,20 +82,35 @@ bool looked_at(int folder, const std::string& name, bool& regular) {
 // Takes both kinds of lock on the whole file, exclusive, for as long as the
 // descriptor is open: false when another process holds one.
 bool lock_for_writing(int fd) {
+#if FILTMEND_HAVE_FLOCK
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+#endif
     struct flock whole = {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
+#if FILTMEND_HAVE_OFD_SETLK
     int taken = fcntl(fd, F_OFD_SETLK, &whole);  // held by the descriptor, not the process
 #else
+    // Held by the process: the close of any descriptor of the file ends it,
+    // and the drive opens the file once.
     int taken = fcntl(fd, F_SETLK, &whole);
 #endif
     if (taken != 0 && (errno == EAGAIN || errno == EACCES)) {
+#if FILTMEND_HAVE_FLOCK
         flock(fd, LOCK_UN);
+#endif
         return false;
     }
     return true;  // a file system without locks is written unlocked
+}
+
+// The written bytes to the disk; without fdatasync, with the file's times.
+int sync_data(int fd) {
+#if FILTMEND_HAVE_FDATASYNC
+    return fdatasync(fd);
+#else
+    return fsync(fd);
+#endif
 }
 
 bool pwrite_fully(int fd, const char* bytes, size_t count, off_t at) {
@@ -122,12 +152,19 @@ uint16_t HostDrive::fail(int e, Transfer transfer) {
     return ignored ? dos_access_denied : code;
 }
 
+uint16_t HostDrive::fail_to_store(int e) {
+    // A full disk there is no short count to tell: the bytes are lost, as
+    // with a buffer DOS cannot write out.
+    if (dos_failure(e, Transfer::writing).answer == DosAnswer::short_write) e = EIO;
+    return fail(e, Transfer::writing);
+}
+
 std::optional<std::string> HostDrive::find(int folder, const std::string& dos_name) {
     // The exact names need no listing, which a folder that can be searched
     // but not read refuses.
     struct stat st;
     for (const std::string& name : exact_names(dos_name))
-        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return listed_spelling(folder, dos_name, name);
     return match_host_name(dos_name, folder_names(folder));
 }
 
@@ -188,7 +225,10 @@ uint16_t HostDrive::open(const std::string& path, OpenAccess access, int& file) 
     std::optional<std::string> name;
     bool regular = true;
     for (const std::string& exact : exact_names(p.name))
-        if (looked_at(folder, exact, regular) || errno != ENOENT) {
+        if (looked_at(folder, exact, regular)) {
+            name = listed_spelling(folder, p.name, exact);
+            break;
+        } else if (errno != ENOENT) {
             name = exact;
             break;
         }
@@ -257,7 +297,16 @@ uint16_t HostDrive::close(int file) {
     if (!f) return dos_invalid_handle;
     int fd = f->fd;
     f->fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) return fail(errno, Transfer::writing);
+    if (::close(fd) != 0 && errno != EINTR) return fail_to_store(errno);
+    return 0;
+}
+
+uint16_t HostDrive::flush(int file) {
+    OpenFile* f = file_at(file);
+    if (!f) return dos_invalid_handle;
+    if (!f->written) return 0;
+    f->written = false;
+    if (sync_data(f->fd) != 0) return fail_to_store(errno);
     return 0;
 }
 
@@ -270,6 +319,8 @@ uint16_t HostDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done
         extended_ = extended_lock_violation;
         return dos_access_denied;
     }
+    off_t at = f->position;
+    f->read_at = -1;
     while (done < count) {
         ssize_t n = ::read(f->fd, data + done, count - done);
         if (n < 0 && errno == EINTR) continue;
@@ -282,6 +333,11 @@ uint16_t HostDrive::read(int file, uint8_t* data, uint16_t count, uint16_t& done
         if (n == 0) break;
         done = uint16_t(done + n);
         f->position += n;
+    }
+    if (f->access != OpenAccess::read && !f->locked_out) {
+        f->read_at = at;
+        f->read_bytes.assign(reinterpret_cast<const char*>(data), done);
+        f->read_ended = done < count;
     }
     return 0;
 }
@@ -328,7 +384,9 @@ uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_
         return dos_access_denied;
     }
     off_t at = f->position;
+    f->written = true;
     if (count == 0) {
+        f->read_at = -1;
         // DOS: a write of no bytes cuts or extends the file at the pointer.
         if (ftruncate(f->fd, at) != 0) return fail(errno, Transfer::writing);
         return 0;
@@ -338,7 +396,12 @@ uint16_t HostDrive::write(int file, const uint8_t* data, uint16_t count, uint16_
     // file-size limit would cut inside the file: a full disk, the file as
     // it was.
     std::string old;
-    bool saved = saved_bytes(*f, at, count, old);
+    bool saved = true;
+    if (f->read_at == at && (f->read_bytes.size() >= count || f->read_ended))
+        old = f->read_bytes.substr(0, count);  // just read under the lock
+    else
+        saved = saved_bytes(*f, at, count, old);
+    f->read_at = -1;
     if (!old.empty() && beyond_size_limit(at + count)) return 0;
     int e = 0;
     while (done < count) {

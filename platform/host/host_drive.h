@@ -40,6 +40,9 @@ public:
     uint16_t read(int file, uint8_t* data, uint16_t count, uint16_t& done) override;
     uint16_t write(int file, const uint8_t* data, uint16_t count, uint16_t& done) override;
     uint16_t seek(int file, uint32_t position) override;
+    // A commit: the file's written bytes to the disk (fdatasync); a failure
+    // is what the close's would be.
+    uint16_t flush(int file) override;
     uint16_t extended_error(uint16_t code) override;
 
     // Called before a file is opened or created.
@@ -57,6 +60,13 @@ private:
         bool write_protected = false;  // on a read-only file system
         bool locked_out = false;       // another process holds a lock on it
         off_t position = 0;            // the file pointer, as the descriptor has it
+        bool written = false;          // a write since the last commit
+        // The bytes of the last read, from where it started (-1: none since
+        // the last write); ended: it met the end of the file. Read under
+        // the lock, they are what a write there covers.
+        off_t read_at = -1;
+        std::string read_bytes;
+        bool read_ended = false;
         std::string name;              // the host name
     };
 
@@ -64,6 +74,8 @@ private:
     // ignored: the program's handler answered "ignore".
     uint16_t fail(int posix_error, Transfer transfer, bool& ignored);
     uint16_t fail(int posix_error, Transfer transfer);
+    // A close or a commit that could not put the written bytes on the disk.
+    uint16_t fail_to_store(int posix_error);
     // The folder of a path, as a descriptor to close unless it is the root.
     int open_folder(const DosPath& path, int& posix_error);
     std::optional<std::string> find(int folder, const std::string& dos_name);

@@ -32,13 +32,17 @@ Decoded from_code(int code, uint8_t m) {
     case 13: return named(Key::enter, m);
     case 27: return named(Key::escape, m);
     default:
-        if (code < 0x20 || code > 0x7E) return {};
+        if (code < 0x20) return {};
+        if (code > 0x7E) {
+            int ch = cp437_from_unicode(uint32_t(code));
+            return {Decoded::character, Key::none, m, uint8_t(ch < 0 ? refused_character_word : ch)};
+        }
         return {Decoded::character, Key::none, m, uint8_t(code)};
     }
 }
 
-uint16_t word_of(const Decoded& d, uint8_t extra) {
-    uint8_t m = uint8_t(d.modifiers | extra);
+uint16_t word_of(const Decoded& d) {
+    uint8_t m = d.modifiers;
     switch (d.kind) {
     case Decoded::named:
         return key_word(d.key, m);
@@ -136,21 +140,24 @@ enum class Parse : uint8_t { complete, incomplete };
 
 constexpr size_t longest_sequence = 32;
 
-// An escape sequence at the start of s (s[0] is ESC). used: the bytes it
-// takes; what it means goes to d (nothing for a sequence of no key).
-Parse parse_escape(std::string_view s, bool paused, size_t& used, Decoded& d, uint8_t& extra);
+// The last bytes of the CSI forms of the terminal's key table.
+constexpr std::string_view key_finals = "ABCDEFGHPQRSZabcd~^$@u";  // E, G: the keypad's 5
 
-Parse parse_csi(std::string_view s, size_t& used, Decoded& d) {
-    // s starts with ESC [.
+// A CSI sequence at the start of s (ESC [). used: the bytes it takes; d:
+// the key (nothing for a key the PC lacks); is_key false when the bytes
+// are no key of the terminal's key table, whatever they look like.
+Parse parse_csi(std::string_view s, size_t& used, Decoded& d, bool& is_key) {
+    is_key = false;
     if (s.size() >= 3 && s[2] == '[') {  // the Linux console's F1 to F5
         if (s.size() < 4) return Parse::incomplete;
         used = 4;
-        if (s[3] >= 'A' && s[3] <= 'E') d = named(Key(uint8_t(Key::f1) + (s[3] - 'A')));
+        is_key = s[3] >= 'A' && s[3] <= 'E';
+        if (is_key) d = named(Key(uint8_t(Key::f1) + (s[3] - 'A')));
         return Parse::complete;
     }
     std::vector<int> params;
     int value = -1;
-    bool private_form = false;
+    bool plain = true;  // parameters of digits and separators only
     for (size_t i = 2; i < s.size(); ++i) {
         unsigned char c = uint8_t(s[i]);
         if (c >= '0' && c <= '9') {
@@ -159,15 +166,16 @@ Parse parse_csi(std::string_view s, size_t& used, Decoded& d) {
         } else if (c == ';' || c == ':') {
             params.push_back(value);
             value = -1;
-        } else if (c >= 0x3C && c <= 0x3F) {
-            private_form = true;  // mouse reports and answers, not keys
         } else if ((c >= 0x40 && c <= 0x7E) || c == '$') {
             params.push_back(value);
             used = i + 1;
-            if (!private_form) d = csi_key(params, char(c));
+            is_key = plain && key_finals.find(char(c)) != std::string_view::npos;
+            if (is_key) d = csi_key(params, char(c));
             return Parse::complete;
-        } else if (c < 0x20 || c > 0x7E) {
-            used = i;  // broken off: drop what came so far
+        } else if (c >= 0x20 && c <= 0x3F) {
+            plain = false;  // private forms and intermediates: mouse reports, answers
+        } else {
+            used = i;  // broken off by a byte no sequence holds
             return Parse::complete;
         }
     }
@@ -178,7 +186,8 @@ Parse parse_csi(std::string_view s, size_t& used, Decoded& d) {
     return Parse::incomplete;
 }
 
-Parse parse_ss3(std::string_view s, size_t& used, Decoded& d) {
+Parse parse_ss3(std::string_view s, size_t& used, Decoded& d, bool& is_key) {
+    is_key = false;
     int m = 0;
     for (size_t i = 2; i < s.size(); ++i) {
         char c = s[i];
@@ -188,62 +197,30 @@ Parse parse_ss3(std::string_view s, size_t& used, Decoded& d) {
         }
         used = i + 1;
         d = ss3_key(c, xterm_modifiers(m));
+        is_key = d.kind != Decoded::nothing;
         return Parse::complete;
     }
     return s.size() > 8 ? (used = s.size(), Parse::complete) : Parse::incomplete;
 }
 
-Parse parse_escape(std::string_view s, bool paused, size_t& used, Decoded& d, uint8_t& extra) {
-    if (s.size() < 2) {
-        if (!paused) return Parse::incomplete;
-        used = 1;
-        d = named(Key::escape);
-        return Parse::complete;
-    }
-    unsigned char c = uint8_t(s[1]);
+// An Esc at the start of s: a key of the terminal's key table in its CSI or
+// SS3 form, or else the Esc key by itself, the bytes after it keys of their
+// own. Esc and a letter typed quickly, or pasted, are Esc and the letter:
+// read as Alt with the letter, the Esc that erases the line would be lost.
+Parse parse_escape(std::string_view s, bool paused, size_t& used, Decoded& d) {
     Parse p = Parse::complete;
-    if (c == '[') p = parse_csi(s, used, d);
-    else if (c == 'O' && s.size() > 2) p = parse_ss3(s, used, d);
-    else if (c == 'O' && !paused) return Parse::incomplete;
-    else if (c == esc) {
-        // Alt sent as an Esc before the key's own sequence.
-        Parse inner = parse_escape(s.substr(1), paused, used, d, extra);
-        if (inner == Parse::incomplete) return inner;
-        if (s.size() == 2 || d.kind == Decoded::nothing) {
-            used = 1;
-            d = named(Key::escape);
-            return Parse::complete;
-        }
-        ++used;
-        extra = alt;
-        return Parse::complete;
-    } else if (c >= 0x20 && c <= 0x7E) {
-        used = 2;
-        d = {Decoded::character, Key::none, alt, uint8_t(c)};
-        if (!alt_key_word(uint8_t(c))) {
-            used = 1;
-            d = named(Key::escape);
-        }
-        return Parse::complete;
-    } else if (c == 0x7F || c == 0x08 || c == 0x0D || c == 0x0A || c == 0x09) {
-        used = 2;
-        d = from_code(c == 0x08 ? 127 : c == 0x0A ? 13 : c, alt);
-        return Parse::complete;
-    } else {
-        used = 1;
-        d = named(Key::escape);
-        return Parse::complete;
-    }
-    if (p == Parse::incomplete && paused) {
-        // Not a sequence after all: the Esc key, then what followed it.
-        used = 1;
-        d = named(Key::escape);
-        return Parse::complete;
-    }
-    return p;
+    bool is_key = false;
+    if (s.size() < 2) p = Parse::incomplete;
+    else if (s[1] == '[') p = parse_csi(s, used, d, is_key);
+    else if (s[1] == 'O') p = parse_ss3(s, used, d, is_key);
+    if (p == Parse::incomplete && !paused) return p;
+    if (p == Parse::complete && is_key) return p;
+    used = 1;
+    d = named(Key::escape);
+    return Parse::complete;
 }
 
-// UTF-8 typed text: the PC character with that glyph, or nothing.
+// UTF-8 typed text: the PC character with that glyph, or -1.
 Parse parse_utf8(std::string_view s, bool paused, size_t& used, int& ch) {
     unsigned char lead = uint8_t(s[0]);
     size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
@@ -298,14 +275,14 @@ void KeyDecoder::decode(bool paused, std::vector<uint16_t>& words) {
             } else {
                 if (longer_possible && !paused) return;
                 Decoded d;
-                uint8_t extra = 0;
-                if (parse_escape(s, paused, used, d, extra) == Parse::incomplete) return;
-                word = word_of(d, extra);
+                if (parse_escape(s, paused, used, d) == Parse::incomplete) return;
+                word = word_of(d);
             }
         } else if (first >= 0x80) {
             int ch;
             if (parse_utf8(s, paused, used, ch) == Parse::incomplete) return;
-            if (ch >= 0) word = uint16_t(ch);
+            // Bytes that are no character of the PC's still typed one.
+            word = ch >= 0 ? uint16_t(ch) : refused_character_word;
         } else if (first == '\n') {
             // Enter, as a terminal in its own line mode turned it into LF
             // before the run; Ctrl-J too, as readline and the shells take it.

@@ -37,7 +37,7 @@ int open_terminal_of(int fd) {
 // The narrowest screen of the PC.
 constexpr int narrowest_terminal = 40;
 
-#ifdef O_PATH
+#if FILTMEND_HAVE_O_PATH
 constexpr int folder_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // a folder that can be searched, not read
 #else
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     };
 
     host::ignore_write_signals();
-    host::install_signal_handlers(keyboard);
+    host::install_signal_handlers(keyboard, keyboard || display >= 0);
     if (display >= 0) host::set_farewell(display, caps.attributes_off + caps.cursor_visible);
 
     std::optional<host::HostKeyboard> kb;

@@ -30,7 +30,9 @@ DosFailure dos_failure(int e, Transfer transfer) {
                 transfer == Transfer::writing ? critical_write_fault : critical_read_fault};
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:  // Linux's
+#endif
         return {DosAnswer::critical, critical_not_ready};
     default:
         // EACCES, EPERM, EISDIR, ETXTBSY and whatever else refuses the file.

@@ -76,6 +76,23 @@ void restore_terminal() {
         if (in_foreground(saved[i].fd)) tcsetattr(saved[i].fd, TCSANOW, &saved[i].modes);
 }
 
+// The pipe that carries the signals' events, close-on-exec and not
+// blocking; without pipe2 set one flag after the other.
+bool event_pipe(int fds[2]) {
+#if FILTMEND_HAVE_PIPE2
+    return pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0;
+#else
+    if (pipe(fds) != 0) return false;
+    for (int i = 0; i < 2; ++i)
+        if (fcntl(fds[i], F_SETFD, FD_CLOEXEC) != 0 || fcntl(fds[i], F_SETFL, O_NONBLOCK) != 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return false;
+        }
+    return true;
+#endif
+}
+
 void post_event(char c) {
     int saved_errno = errno;
     if (events[1] >= 0) (void)!::write(events[1], &c, 1);
@@ -158,9 +175,13 @@ void give_terminal_back() {
     restore_terminal();
 }
 
-void install_signal_handlers(bool break_is_key) {
+void install_signal_handlers(bool break_is_key, bool holds_terminal) {
     break_key = break_is_key;
-    if (events[0] < 0 && pipe2(events, O_CLOEXEC | O_NONBLOCK) != 0) events[0] = events[1] = -1;
+    if (events[0] < 0 && !event_pipe(events)) events[0] = events[1] = -1;
+    if (!holds_terminal) {
+        handle(SIGINT, note_event, true);
+        return;
+    }
     // A fault in the program itself ends it whatever the start ignored.
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) handle(sig, fatal_signal);
     // Every other signal whose default ends the process, unless the start

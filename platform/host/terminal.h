@@ -28,8 +28,10 @@ void give_terminal_back();
 // dropped before. SIGWINCH is noted. With a keyboard, SIGTSTP gives the
 // terminal back and stops the program, and SIGCONT puts raw mode back and
 // is noted. In the background the terminal is the shell's: it is neither
-// given back nor taken again.
-void install_signal_handlers(bool break_is_key);
+// given back nor taken again. Without a terminal (holds_terminal false)
+// there is nothing to give back, and the ending signals keep their own
+// actions.
+void install_signal_handlers(bool break_is_key, bool holds_terminal);
 
 // From now on SIGINT is a Ctrl-Break, for redirected input: the answer is
 // being read.

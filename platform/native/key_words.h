@@ -23,4 +23,10 @@ uint16_t byte_key_word(uint8_t byte);
 // Alt with a printable character; 0 when the PC has no such key.
 uint16_t alt_key_word(uint8_t ch);
 
+// A typed character that the PC's character set lacks. It must reach the
+// line as something, never as nothing, or "Y" and such a character would
+// read as "Y": it comes as FDh, the character the line editor refuses
+// from the keyboard, and a line that lost one is no answer.
+constexpr uint16_t refused_character_word = 0x00FD;
+
 }  // namespace host

@@ -6,7 +6,7 @@ namespace virt {
 
 namespace {
 
-constexpr size_t buffer_capacity = 15;
+constexpr size_t buffer_capacity = bios_data::keyboard_buffer_keys;
 constexpr uint16_t ctrl_break_word = 0x0000;
 
 // The BIOS flags a Ctrl-Break as it puts its word into the buffer.
@@ -64,16 +64,33 @@ void Machine::type_later_text(const std::string& text) {
     for (unsigned char c : text) later_keys.push_back(ascii_key_word(c));
 }
 
+void Machine::type_soon_text(const std::string& text) {
+    for (unsigned char c : text) soon_keys.push_back(ascii_key_word(c));
+}
+
+void Machine::keys_typed_meanwhile() {
+    while (!soon_keys.empty()) {
+        if (key_buffer.size() < buffer_capacity) put_key(*this, soon_keys.front());
+        soon_keys.pop_front();
+    }
+}
+
+// The next key the user types while the program waits.
+bool Machine::next_typed_key(uint16_t& word) {
+    std::deque<uint16_t>& from = soon_keys.empty() ? later_keys : soon_keys;
+    if (from.empty()) return false;
+    word = from.front();
+    from.pop_front();
+    return true;
+}
+
 bool Machine::key_waiting() {
     if (key_buffer.empty() && poll_keys) poll_keys(*this, false);
     return !key_buffer.empty();
 }
 
 uint16_t Machine::take_key() {
-    if (key_buffer.empty() && !later_keys.empty()) {
-        put_key(*this, later_keys.front());
-        later_keys.pop_front();
-    }
+    if (uint16_t w; key_buffer.empty() && next_typed_key(w)) put_key(*this, w);
     while (key_buffer.empty()) {
         if (!poll_keys) throw KeyboardExhausted{};
         poll_keys(*this, true);
@@ -86,9 +103,9 @@ uint16_t Machine::take_key() {
 void Machine::flush_keys() { key_buffer.clear(); }
 
 void Machine::time_passes() {
-    if (later_keys.empty()) throw KeyboardExhausted{};
-    put_key(*this, later_keys.front());
-    later_keys.pop_front();
+    uint16_t w;
+    if (!next_typed_key(w)) throw KeyboardExhausted{};
+    put_key(*this, w);
 }
 
 // The key word a PC keyboard gives for a plain ASCII character.

@@ -235,13 +235,13 @@ uint16_t far_load16(uint16_t segment, uint16_t offset) {
 
 void far_store8(uint16_t segment, uint16_t offset, uint8_t value) {
     virt::Machine& m = virt::current();
-    if (segment == 0xB800 || segment == 0xB000) ++m.cell_stores;
+    if (segment == bios_data::color_text_segment || segment == bios_data::mono_text_segment) ++m.cell_stores;
     *m.at(segment, offset) = value;
 }
 
 void far_store16(uint16_t segment, uint16_t offset, uint16_t value) {
     virt::Machine& m = virt::current();
-    if (segment == 0xB800 || segment == 0xB000) ++m.cell_stores;
+    if (segment == bios_data::color_text_segment || segment == bios_data::mono_text_segment) ++m.cell_stores;
     *m.at(segment, offset) = uint8_t(value);
     *m.at(segment, uint16_t(offset + 1)) = uint8_t(value >> 8);
 }
@@ -258,6 +258,7 @@ FarPtr trap_stub(Trap trap) {
 
 uint16_t load_segment() { return uint16_t(virt::current().psp_segment + 0x10); }
 
+<<<<<<< HEAD
 // An exception, as the program's end is: every compiler and processor has
 // it, and the frames it passes are unwound.
 namespace {
@@ -278,5 +279,14 @@ void escape() { throw Escaped{}; }
 // Keys reach the modelled PC only when the program looks for one, so none
 // can arrive during a busy wait: the clock jumps to its end.
 void busy_wait(uint16_t rounds, uint16_t count) { virt::current().clock += uint32_t(rounds) * count; }
+=======
+// The clock jumps to the wait's end; of the keys, only those typed soon
+// arrive meanwhile.
+void busy_wait(uint16_t rounds, uint16_t count) {
+    virt::Machine& m = virt::current();
+    m.clock += uint32_t(rounds) * count;
+    m.keys_typed_meanwhile();
+}
+>>>>>>> main
 
 }  // namespace pc

@@ -113,6 +113,9 @@ public:
     void type_later(std::initializer_list<uint16_t> key_words);  // one by one, as the program waits
     void type_ahead_text(const std::string& text);
     void type_later_text(const std::string& text);
+    // Typed at once when the program next waits or pauses: they reach the
+    // buffer at the end of a busy wait, or as the next key a read waits for.
+    void type_soon_text(const std::string& text);
 
     // ---- Faults ----
     std::vector<CriticalFault> critical_faults;
@@ -165,12 +168,17 @@ public:
     Adapter adapter = Adapter::vga;
     uint8_t rows_count = 25;
     bool ibm_ega_font_rows = false;  // 1130h gives the row count itself, as IBM's EGA BIOS does
+    bool font_call_missing = false;  // an EGA or VGA BIOS without 1130h: it leaves DL as it was
+    // What 1A00h gives as the active display's code; -1: the adapter's own
+    // (a VGA's, none elsewhere).
+    int display_code = -1;
     std::vector<Handle> handles;
     MemoryDrive disk;     // drive C of the modelled PC
     Drive* drive = &disk;  // the file services' disk; the host machine plugs in its own
     uint8_t current_drive = 2;  // what 19h gives: C
     std::deque<uint16_t> key_buffer;  // the BIOS buffer: at most 15 words
     std::deque<uint16_t> later_keys;
+    std::deque<uint16_t> soon_keys;  // before the later keys
     int pending_scan = -1;  // second byte of an extended key for DOS reads
     uint16_t extended_error = 0;  // what 59h reports: the last failure
 
@@ -202,6 +210,8 @@ public:
     // KeyboardExhausted when none is left, as a wait for ever would hang.
     void time_passes();
     uint16_t take_key();       // waits: the buffer, else the next later key
+    void keys_typed_meanwhile();  // at the end of a busy wait: the soon keys in the buffer
+    bool next_typed_key(uint16_t& word);  // a soon key, else a later one
     void flush_keys();         // empties the BIOS buffer
     // Raises the critical error through the installed 24h vector, with the
     // extended error that 59h gives afterwards; returns DOS's answer (0

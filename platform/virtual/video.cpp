@@ -79,7 +79,7 @@ void Machine::set_cursor_shape(uint8_t start, uint8_t end) {
     bda(bios_data::cursor_end_line) = end;
 }
 
-uint16_t Machine::text_segment() const { return video_mode() == 7 ? 0xB000 : 0xB800; }
+uint16_t Machine::text_segment() const { return video_mode() == 7 ? bios_data::mono_text_segment : bios_data::color_text_segment; }
 
 uint16_t Machine::page_size() const {
     int cols = columns();
@@ -213,7 +213,7 @@ void video_service(Machine& m, pc::Regs& r) {
         }
         return;
     case 0x11:
-        if (r.al == 0x30 && ega_or_vga(m.adapter)) {
+        if (r.al == 0x30 && ega_or_vga(m.adapter) && !m.font_call_missing) {
             r.cx = m.adapter == Adapter::vga ? 16 : 14;
             r.dl = uint8_t(m.ibm_ega_font_rows ? m.rows() : m.rows() - 1);
         }
@@ -226,7 +226,10 @@ void video_service(Machine& m, pc::Regs& r) {
         }
         return;
     case 0x1A:
-        if (r.al == 0x00 && m.adapter == Adapter::vga) {
+        if (r.al == 0x00 && m.display_code >= 0) {
+            r.al = 0x1A;
+            r.bx = uint16_t(m.display_code);
+        } else if (r.al == 0x00 && m.adapter == Adapter::vga) {
             r.al = 0x1A;
             r.bx = m.video_mode() == 7 ? 0x0007 : 0x0008;
         }

@@ -36,12 +36,27 @@ BOOL WINAPI on_control(DWORD type) {
     ExitProcess(type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? STATUS_CONTROL_C_EXIT : 1);
 }
 
+// The key words of one console event: none for most, more than one for a
+// key held down.
+void add_words(const INPUT_RECORD& record, std::deque<uint16_t>& words) {
+    if (record.EventType != KEY_EVENT) return;
+    const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+    // The Ctrl-Break key's own event; the control handler has it.
+    if (k.wVirtualKeyCode == VK_CANCEL) return;
+    uint16_t word = console_key_word(k.bKeyDown, k.wVirtualKeyCode, k.uChar.UnicodeChar, k.dwControlKeyState);
+    if (!word) return;
+    for (WORD r = 0; r < std::max<WORD>(k.wRepeatCount, 1); ++r) words.push_back(word);
+}
+
 }  // namespace
 
 void install_control_handler(bool break_is_key, std::function<void()> farewell) {
     breaks_are_keys = break_is_key;
     farewell_steps = std::move(farewell);
     event_handle();
+    // A parent may have started the program with Ctrl-C ignored (a new
+    // process group, as start /b does); with a keyboard it is the Break.
+    if (break_is_key) SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(on_control, TRUE);
 }
 
@@ -73,29 +88,43 @@ void ConsoleKeyboard::give_back() {
     SetConsoleCP(input_cp_);
 }
 
+// Takes events from the console up to the first that makes a key, or all
+// that are waiting; the rest stay there for whoever reads the console next
+// (the shell, once the program has ended).
+void ConsoleKeyboard::take_events(bool all) {
+    for (;;) {
+        INPUT_RECORD records[64];
+        DWORD n = 0;
+        if (!PeekConsoleInputW(in_, records, 64, &n)) throw virt::Terminated{1, false};
+        DWORD used = 0;
+        bool key = false;
+        while (used < n && (all || !key)) {
+            size_t before = overflow_.size();
+            add_words(records[used++], overflow_);
+            key = overflow_.size() > before;
+        }
+        for (DWORD read = 0; read < used;) {
+            DWORD got = 0;
+            if (!ReadConsoleInputW(in_, records, used - read, &got) || got == 0) throw virt::Terminated{1, false};
+            read += got;
+        }
+        if (n < 64 || (key && !all)) return;
+    }
+}
+
 void ConsoleKeyboard::gather(virt::Machine& m, bool wait) {
+    if (m.key_buffer.empty() && !overflow_.empty()) wait = false;
     HANDLE handles[2] = {in_, event_handle()};
     DWORD woke = WaitForMultipleObjects(2, handles, FALSE, wait ? INFINITE : 0);
     if (woke == WAIT_FAILED) throw virt::Terminated{1, false};
-    // The keys typed before a Ctrl-C are in the console's input already
-    // when its control event comes: they are read first.
     ControlEvents e = take_control_events();
-    DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(in_, &waiting)) throw virt::Terminated{1, false};
-    while (waiting > 0) {
-        INPUT_RECORD records[64];
-        DWORD n = 0;
-        if (!ReadConsoleInputW(in_, records, 64, &n)) throw virt::Terminated{1, false};
-        for (DWORD i = 0; i < n; ++i) {
-            if (records[i].EventType != KEY_EVENT) continue;
-            const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
-            // The Ctrl-Break key's own event; the control handler has it.
-            if (k.wVirtualKeyCode == VK_CANCEL) continue;
-            uint16_t word = console_key_word(k.bKeyDown, k.wVirtualKeyCode, k.uChar.UnicodeChar, k.dwControlKeyState);
-            if (!word) continue;
-            for (WORD r = 0; r < std::max<WORD>(k.wRepeatCount, 1); ++r) overflow_.push_back(word);
-        }
-        waiting = n < waiting ? waiting - n : 0;
+    if (e.ctrl_c || e.ctrl_break) {
+        // The keys typed before a Ctrl-C or a Ctrl-Break are in the
+        // console's input already when its control event comes.
+        take_events(true);
+    } else if (m.key_buffer.empty() && overflow_.empty()) {
+        // One key at a time, as the program asks for it.
+        take_events(false);
     }
     for (int i = 0; i < e.ctrl_c; ++i) overflow_.push_back(0x2E03);
     if (e.ctrl_break) {

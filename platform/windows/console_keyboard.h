@@ -30,6 +30,7 @@ public:
 
 private:
     void gather(virt::Machine& m, bool wait);
+    void take_events(bool all);
 
     void* in_;
     uint32_t mode_ = 0;

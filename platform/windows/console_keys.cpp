@@ -41,10 +41,16 @@ uint8_t modifiers_of(uint32_t state) {
     return m;
 }
 
+bool low_surrogate(uint16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+// A character with no key of its own: the PC's code for it, or the refused
+// character when the PC lacks it. A character past U+FFFF comes as two
+// events, and its high half stands for it.
 uint16_t character_word(uint16_t ch) {
     if (ch < 0x80) return byte_key_word(uint8_t(ch));
+    if (low_surrogate(ch)) return 0;
     int code = cp437_from_unicode(ch);
-    return code < 0 ? 0 : uint16_t(code);  // a character with no key of its own
+    return code < 0 ? refused_character_word : uint16_t(code);
 }
 
 }  // namespace

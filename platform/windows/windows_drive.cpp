@@ -13,7 +13,8 @@ namespace host {
 namespace {
 
 // Others may read the file while the program has it, never write it: a
-// writer that holds it already makes the open a sharing violation.
+// writer that holds it already makes the open a sharing violation, and so
+// does a reader that lets no one write.
 constexpr DWORD share_mode = FILE_SHARE_READ;
 
 DWORD access_rights(OpenAccess access) {
@@ -94,30 +95,37 @@ uint16_t WindowsDrive::windows_path(const std::string& dos_path, std::wstring& o
 
 uint16_t WindowsDrive::open_handle(const std::wstring& path, uint32_t access, uint32_t disposition,
                                    Transfer transfer, void*& handle) {
+    handle = nullptr;
     // DOS refuses to write a file with the read-only attribute. Windows
     // does too, but not Wine for the Unix superuser.
     DWORD attributes = GetFileAttributesW(path.c_str());
-    if ((access & GENERIC_WRITE) && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        handle = nullptr;
-        return dos_access_denied;
-    }
-    DWORD error;
-    {
+    bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+                     !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if ((access & GENERIC_WRITE) && read_only) return dos_access_denied;
+    auto create = [&](DWORD rights, DWORD& error) {
         RunGuard guard;  // a create cuts the file
-        handle = CreateFileW(path.c_str(), access, share_mode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileW(path.c_str(), rights, share_mode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         error = GetLastError();
+        return h;
+    };
+    DWORD error;
+    if (access == GENERIC_READ && !read_only) {
+        // DOS opens in compatibility mode, which another program's hold on
+        // the file refuses whatever the access asked: one that keeps writers
+        // out (a reader denying them) makes a read a sharing violation too.
+        // Only a refusal of writing itself lets the read through.
+        HANDLE probe = create(GENERIC_READ | GENERIC_WRITE, error);
+        if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+        else if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return fail(error, transfer);
     }
-    if (handle == INVALID_HANDLE_VALUE) {
-        handle = nullptr;
-        return fail(error, transfer);
-    }
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
+    HANDLE h = create(access, error);
+    if (h == INVALID_HANDLE_VALUE) return fail(error, transfer);
+    if (GetFileType(h) != FILE_TYPE_DISK) {
         // A device name (CON, NUL, COM1, ...) is no file of this drive.
-        CloseHandle(handle);
-        handle = nullptr;
+        CloseHandle(h);
         return dos_access_denied;
     }
+    handle = h;
     return 0;
 }
 
@@ -179,6 +187,16 @@ uint16_t WindowsDrive::close(int file) {
     HANDLE h = f->handle;
     f->handle = nullptr;
     if (!guarded([&] { return CloseHandle(h) != 0; })) return fail(GetLastError(), Transfer::writing);
+    return 0;
+}
+
+uint16_t WindowsDrive::flush(int file) {
+    last_error_ = 0;
+    OpenFile* f = file_at(file);
+    if (!f) return dos_invalid_handle;
+    if (f->access == OpenAccess::read) return 0;  // nothing of it was written
+    // A disk that refuses the cached bytes fails here, as it would at the close.
+    if (!FlushFileBuffers(f->handle)) return fail(GetLastError(), Transfer::writing);
     return 0;
 }
 

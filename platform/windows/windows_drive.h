@@ -30,6 +30,8 @@ public:
     uint16_t read(int file, uint8_t* data, uint16_t count, uint16_t& done) override;
     uint16_t write(int file, const uint8_t* data, uint16_t count, uint16_t& done) override;
     uint16_t seek(int file, uint32_t position) override;
+    // A commit: what Windows holds of the file in its cache goes to the disk.
+    uint16_t flush(int file) override;
     uint16_t extended_error(uint16_t code) override;
 
     // Called before a file is opened or created: what the run has shown so

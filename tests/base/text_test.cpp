@@ -98,3 +98,118 @@ TEST(Text, SpaceIsCompactedSoReleasedBlocksCanBeReused) {
               "");
     EXPECT_EQ(got, "kept|a value that is replaced again and again");
 }
+
+namespace {
+
+// Blocks in the string space: one released before each of the two live
+// texts, and the rest of the space taken, so that the next allocation
+// compacts and moves the two texts down by different amounts. Each set-up
+// starts the space afresh: what a text held before is forgotten.
+struct MovingTexts {
+    Text gap1, first, gap2, second;
+    Text rest[300];
+    void set_up() {
+        *this = MovingTexts{};
+        string_space_reset(1024);
+        text_assign(gap1, text(std::string(100, 'g')));
+        text_assign(first, literal("abcdefghijklmnopqrstuvwxyz"));
+        text_assign(gap2, text(std::string(60, 'h')));
+        text_assign(second, literal("0123456789ABCDEF"));
+        for (Text& t : rest) {
+            if (!space_allocate(t, 8)) break;
+            __builtin_memset(t.data, '#', 8);
+        }
+        text_clear(gap1);
+        text_clear(gap2);
+    }
+};
+
+}  // namespace
+
+TEST(Text, ViewsTakenBeforeTheSpaceCompactsReadTheSameBytesAfter) {
+    std::string copied, joined, first_after, second_after;
+    EXPECT_EQ(run([&] {
+                  static MovingTexts s;
+                  s.set_up();
+                  uint8_t* before = s.second.data;
+                  static Text copy;
+                  text_assign(copy, {s.second.data + 3, 9});  // a view inside the second text
+                  copied = str(view(copy));
+                  EXPECT_NE(s.second.data, before) << "the copy needed a compaction";
+
+                  s.set_up();
+                  before = s.first.data;
+                  static Text both;
+                  text_assign(both, text_concat({s.first.data + 2, 5}, {s.second.data + 10, 6}));
+                  EXPECT_NE(s.first.data, before) << "the concatenation needed a compaction";
+                  joined = str(view(both));
+                  first_after = str(view(s.first));
+                  second_after = str(view(s.second));
+              }),
+              "");
+    EXPECT_EQ(copied, "3456789AB");
+    EXPECT_EQ(joined, "cdefgABCDEF");
+    EXPECT_EQ(first_after, "abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(second_after, "0123456789ABCDEF");
+}
+
+TEST(Text, TheTemporariesOfAStatementAreReleasedAtItsEnd) {
+    // Each statement builds its value from two temporaries of 200 bytes in
+    // a space of 1 KB: only their release at the statement's end lets the
+    // next one find both a temporary and room.
+    std::string got;
+    EXPECT_EQ(run([&] {
+                  string_space_reset(1024);
+                  static Text v;
+                  std::string half(100, 'x');
+                  for (int i = 0; i < 20; ++i) {
+                      TextView once = text_concat(text(half), literal("-"));
+                      text_assign(v, text_concat(once, text(std::to_string(i))));
+                  }
+                  got = str(view(v));
+              }),
+              "");
+    EXPECT_EQ(got, std::string(100, 'x') + "-19");
+}
+
+TEST(Text, CharacterFromCodeGivesThatByteForEveryCode) {
+    std::string got;
+    EXPECT_EQ(run([&] {
+                  static Text all;
+                  for (int32_t code = 0; code <= 255; ++code) {
+                      // Two at once: each keeps its own byte.
+                      TextView pair = text_concat(text_chr(code), text_chr(255 - code));
+                      got += str(pair);
+                      release_temporaries();
+                  }
+                  text_assign(all, text(got));
+              }),
+              "");
+    std::string want;
+    for (int code = 0; code <= 255; ++code) want += {char(code), char(255 - code)};
+    EXPECT_EQ(got, want);
+}
+
+TEST(Text, AConcatenationOfExactly32767BytesIsNotIllegal) {
+    // Legal, but more than the 4 KB string space holds.
+    EXPECT_EQ(run([] { text_concat(text(std::string(16384, 'x')), text(std::string(16383, 'y'))); }),
+              report("Out of string space"));
+}
+
+TEST(Text, AUsableSizeAboveTheCapacityWithholdsNothingAndAddsNothing) {
+    std::string got;
+    EXPECT_EQ(run([&] {
+                  string_space_reset(uint16_t(string_space_capacity() + 1000));
+                  static Text t;
+                  text_assign(t, text(std::string(4000, 'z')));
+                  got = str(view(t));
+              }),
+              "");
+    EXPECT_EQ(got, std::string(4000, 'z'));
+    EXPECT_EQ(run([] {
+                  string_space_reset(uint16_t(string_space_capacity() + 1000));
+                  static Text t;
+                  text_assign(t, text(std::string(string_space_capacity(), 'z')));
+              }),
+              report("Out of string space"));
+}

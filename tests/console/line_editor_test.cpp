@@ -67,7 +67,7 @@ TEST(LineEditor, EachKeyChangesTheLineAsItsRowOfTheKeyTableSays) {
         {"character at the end", key('x'), "ab", 2, off, "abx", 3, off, quiet},
         {"character E0h without a scan code", 0x00E0, "ab", 2, off, "ab\xE0", 3, off, quiet},
         {"Ctrl-Backspace's 7Fh", 0x0E7F, "ab", 2, off, "ab\x7F", 3, off, quiet},
-        {"FDh typed is dropped", 0x00FD, "abc", 1, on, "abc", 1, on, quiet},
+        {"FDh typed is refused", 0x00FD, "abc", 1, on, "abc", 1, on, quiet},
         {"Ctrl-A", 0x1E01, "ab", 2, on, "ab\x01", 3, on, quiet},
         {"Ctrl-D", 0x2004, "ab", 2, off, "ab\x04", 3, off, quiet},
         {"Ctrl-O", 0x180F, "ab", 0, off, "\x0F" "b", 1, off, quiet},
@@ -239,7 +239,7 @@ TEST(LineEditor, RedirectedInputBytesCountAsTyped) {
     };
     const Case cases[] = {
         {0x00, Action::store, 0xFE},  // a byte 0 is kept as FEh
-        {0xFE, Action::beep, 0},
+        {0xFE, Action::refuse_with_beep, 0xFE},  // a byte 0 read is FEh, so FEh itself is refused
         {0xFD, Action::store, 0xFD},  // dropped only when typed at the keyboard
         {0x0D, Action::accept, 0},
         {0x0A, Action::no_op, 0},
@@ -254,7 +254,7 @@ TEST(LineEditor, RedirectedInputBytesCountAsTyped) {
     for (const Case& c : cases) {
         Keystroke k = input_keystroke(c.byte);
         EXPECT_EQ(k.action, c.action) << int(c.byte);
-        if (c.action == Action::store) {
+        if (c.action == Action::store || c.action == Action::refuse_with_beep) {
             EXPECT_EQ(k.ch, c.ch) << int(c.byte);
         }
     }
@@ -272,5 +272,68 @@ TEST(LineEditor, ReadsKeysWithTheFunctionsTheBiosHas) {
         EXPECT_EQ(m.count_calls(0x16, 0x11) > 0, enhanced);
         EXPECT_EQ(m.count_calls(0x16, 0x00) > 0, !enhanced);
         EXPECT_EQ(m.count_calls(0x16, 0x01) > 0, !enhanced);
+    }
+}
+
+TEST(LineEditor, ALineKnowsWhetherItLostACharacterTypedIntoIt) {
+    // Keys as a user types them; whether the line they leave is still what
+    // was typed, or lost a character on the way. Refused blanks lose nothing
+    // as long as they stay trailing blanks of an unquoted line.
+    const std::string blanks254(254, ' ');
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> keys;
+        bool lost;
+    };
+    auto text = [](const std::string& s, std::vector<uint16_t> then = {}) {
+        std::vector<uint16_t> k;
+        for (unsigned char c : s) k.push_back(virt::ascii_key_word(c));
+        k.insert(k.end(), then.begin(), then.end());
+        return k;
+    };
+    auto join = [](std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const uint16_t left = 0x4B00, up = 0x4800, esc = 0x011B, backspace = 0x0E08, ctrl_t = 0x1414, tab = 0x0F09;
+    const Case cases[] = {
+        {"Y alone", text("Y"), false},
+        {"255 characters", text(std::string(255, 'a')), false},
+        {"a 256th letter", text(std::string(256, 'a')), true},
+        {"a letter after 240 blanks, Y and 14 blanks", text(std::string(240, ' ') + "Y" + std::string(14, ' ') + "NO"), true},
+        {"240 blanks, Y and 15 blanks", text(std::string(240, ' ') + "Y" + std::string(15, ' ')), false},
+        {"Y and 300 blanks", text("Y" + std::string(300, ' ')), false},
+        {"Y and blanks past the end, then Up and Ctrl-T", text("Y" + std::string(260, ' '), {up, ctrl_t}), false},
+        {"a full line, Ins at its front and N", text("Y" + blanks254, {key_home, key_ins, key('N')}), true},
+        {"a blank refused at the end",
+         text(blanks254 + "N "), false},
+        {"a blank refused, then Left", text(blanks254 + "N ", {left}), true},
+        {"a blank refused, then Backspace", text(blanks254 + "Y ", {backspace}), true},
+        {"a blank refused, then Esc", text(blanks254 + "N ", {esc}), true},
+        {"a blank refused, then Tab", text(blanks254 + "Y ", {tab}), true},
+        {"a blank refused, then Right", text(blanks254 + "Y ", {key_right}), true},
+        {"a blank refused after an open double quote", text(std::string(253, ' ') + "\"Y "), true},
+        {"a blank refused after a quoted Y", text(std::string(252, ' ') + "\"Y\" "), true},
+        {"FDh typed", {0x00FD, key('Y')}, true},
+        {"FDh typed, then erased with Esc", {0x00FD, esc, key('Y')}, true},
+        {"editing keys where they do nothing", join({backspace, left, key_home, 0x4F00, 0x5300}, text("Y")), false},
+        {"Right at the end of a full line", text("Y" + blanks254, {key_right}), false},
+    };
+    for (const Case& c : cases) {
+        for (bool one_at_a_time : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (one_at_a_time ? ", typed" : ", pasted"));
+            Machine m;
+            LineEditor e{};
+            on_screen(m, [&] {
+                e.begin();
+                for (uint16_t k : c.keys) {
+                    e.press(keyboard_keystroke(k));
+                    if (one_at_a_time) e.put_batch();
+                }
+                e.put_batch();
+                e.accept();
+            });
+            EXPECT_EQ(e.lost_typed, c.lost);
+        }
     }
 }

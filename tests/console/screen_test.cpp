@@ -5,6 +5,7 @@
 #include "console/display.h"
 #include "console/routing.h"
 #include "console/screen.h"
+#include "platform/bios_data.h"
 #include "runtime/program.h"
 #include "tests/support/letters.h"
 #include "tests/support/run.h"
@@ -205,11 +206,12 @@ TEST(Screen, RedirectedOutputWrapsByItsOwnColumn) {
     Machine m;
     m.redirect_stdout();
     run_main(m, [] {
+        print_line(text(letters(80)));  // a first line of the full width starts in column 1
         write_text(literal("abc"));
         print_line(text(letters(78)));
         end_program(0);
     });
-    EXPECT_EQ(m.stdout_bytes, "abc\r\n" + letters(78) + "\r\n");
+    EXPECT_EQ(m.stdout_bytes, letters(80) + "\r\nabc\r\n" + letters(78) + "\r\n");
 }
 
 TEST(Screen, OutputGoesToTheScreenOrTheRedirectedFileAsTheEditStateSays) {
@@ -369,6 +371,8 @@ TEST(Screen, InsertAndNormalCursorsFitTheAdapterAndAHiddenStartShapeEndsAsTheNor
         {Adapter::vga, 3, 0x0607, 0x0407, 0x0707, 0x0607},
         {Adapter::mda, 7, 0x0B0C, 0x040C, 0x0C0C, 0x0B0C},
         {Adapter::vga, 3, 0x2000, 0x0407, 0x0707, 0x0707},  // hidden at start: normal at the end
+        {Adapter::vga, 3, 0x0505, 0x0407, 0x0707, 0x0505},  // a one-line cursor is a cursor
+        {Adapter::vga, 3, 0x0700, 0x0407, 0x0707, 0x0707},  // split: normal at the end
     };
     for (const Case& c : cases) {
         Machine m;
@@ -416,4 +420,105 @@ TEST(Screen, EgaAndVgaGetTheDefaultPaletteAtPrepareAndEnd) {
         EXPECT_EQ(after_prepare, a == Adapter::cga ? at_start : defaults);
         EXPECT_EQ(palette(m), a == Adapter::cga ? at_start : defaults);
     }
+}
+
+TEST(Screen, ClearScreenHidesTheCursorAtRow1Column1) {
+    Machine m;
+    m.set_cursor(12, 30);
+    uint16_t shape = 0, at = 0;
+    run_main(m, [&] {
+        clear_screen();
+        Machine& vm = virt::current();
+        shape = vm.cursor_shape();
+        at = vm.hardware_cursor;
+        end_program(0);
+    });
+    EXPECT_EQ(shape >> 8, 0x27) << "hidden";
+    EXPECT_EQ(at, 0x0000);
+}
+
+TEST(Screen, TheCursorShapeIsSetOnlyWhenItChanges) {
+    // The line editor shows and hides the cursor around every key: a shape
+    // already set is not set again.
+    Machine m;
+    std::vector<size_t> sets;
+    run_main(m, [&] {
+        Machine& vm = virt::current();
+        auto count = [&] { sets.push_back(vm.count_calls(0x10, 0x01)); };
+        hide_cursor();
+        count();
+        hide_cursor();
+        count();
+        show_cursor(CursorShape::normal);
+        count();
+        show_cursor(CursorShape::normal);
+        count();
+        show_cursor(CursorShape::insert);
+        count();
+        hide_cursor();
+        count();
+        end_program(0);
+    });
+    ASSERT_EQ(sets.size(), 6u);
+    EXPECT_EQ(sets[1] - sets[0], 0u);
+    EXPECT_EQ(sets[2] - sets[1], 1u);
+    EXPECT_EQ(sets[3] - sets[2], 0u);
+    EXPECT_EQ(sets[4] - sets[3], 1u);
+    EXPECT_EQ(sets[5] - sets[4], 1u);
+}
+
+TEST(Screen, TheEndSwitchesTheKeyLineOffAndLeavesTheCursorBelowTheLastLine) {
+    Machine m;
+    run_main(m, [] {
+        clear_screen();
+        toggle_key_line();
+        print_line(literal("one"));
+        print_line(literal("two"));
+        end_program(0);
+    });
+    EXPECT_EQ(m.row_text(25), "");
+    EXPECT_EQ(m.row_text(2), "two");
+    EXPECT_EQ(m.cursor_row(), 2);  // row 3, counted from 0
+    EXPECT_EQ(m.cursor_col(), 0);
+    EXPECT_EQ(m.hardware_cursor, 0x0200);
+}
+
+TEST(Screen, TheBiosCursorIsWhereTheTextGoesOn) {
+    // Counted from 1 inside, from 0 for the BIOS: after "abc" on row 1 the
+    // next character goes in row 1, column 4.
+    Machine m;
+    uint16_t stored = 0, placed = 0;
+    run_main(m, [&] {
+        Machine& vm = virt::current();
+        clear_screen();
+        write_text(literal("abc"));
+        stored = vm.bda16(bios_data::cursor_position(0));
+        show_cursor(CursorShape::normal);
+        placed = vm.hardware_cursor;
+        end_program(0);
+    });
+    EXPECT_EQ(stored, 0x0003);
+    EXPECT_EQ(placed, 0x0003);
+    EXPECT_EQ(m.cursor_row(), 0);
+    EXPECT_EQ(m.cursor_col(), 3);
+}
+
+TEST(Screen, ALineBreakThatDosWroteIntoARedirectedOutputIsCountedOnTheScreen) {
+    // The report goes to the file; the console still counts its two line
+    // breaks from the row the echo left, and the end puts the cursor there.
+    Machine m;
+    m.redirect_stdout();
+    run_main(m, [] {
+        clear_screen();
+        set_edit_state(EditState::echo);
+        write_text(literal("Y"));
+        set_edit_state(EditState::none);
+        new_line();
+        note_dos_new_line();
+        note_dos_new_line();
+        end_program(0);
+    });
+    EXPECT_EQ(m.row_text(1), "Y");
+    EXPECT_EQ(m.cursor_row(), 3);
+    EXPECT_EQ(m.cursor_col(), 0);
 }

@@ -1,5 +1,7 @@
 #include "tests/differential/generator.h"
 
+#include "platform/bios_data.h"
+
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -21,7 +23,7 @@ constexpr uint16_t enter = 0x1C0D, esc = 0x011B, backspace = 0x0E08, tab = 0x0F0
 // Control characters and other words that the named keys do not cover:
 // Ctrl-A (kept), Ctrl-B, Ctrl-E, Ctrl-F, Ctrl-G, Ctrl-J, Ctrl-K, Ctrl-N,
 // Ctrl-R, Ctrl-End, PgUp, F11, grey Left and Right, a character FDh
-// (dropped), E9h, Alt-Y.
+// (refused), E9h, Alt-Y.
 const uint16_t odd_keys[] = {0x1E01, 0x3002, 0x1205, 0x2106, 0x2207, 0x240A, 0x250B, 0x310E, 0x1312, 0x7500,
                              0x4900, 0x8500, 0x4BE0, 0x4DE0, 0x00FD, 0x00E9, 0x1500};
 
@@ -104,6 +106,9 @@ std::vector<uint16_t> keyboard_line(Random& r) {
         for (int n = 1 + int(r.below(10)); n > 0; --n) k.push_back(any_key(r));
         break;
     }
+    // A character the editor refuses (FDh, as the native keyboards give a
+    // character the PC lacks) somewhere in the line.
+    if (r.percent(6)) k.insert(k.begin() + long(r.below(k.size() + 1)), 0x00FD);
     k.push_back(enter);
     return k;
 }
@@ -114,10 +119,25 @@ std::string input_bytes(Random& r) {
     static const char* const line_ends[] = {"\r\n", "\r\n", "\r", "\n", "\n\r", "\r\r\n", ""};
     for (int lines = 1 + int(r.below(3)); lines > 0; --lines) {
         if (r.percent(12)) {
-            // A long line around 255 characters, an answer at its end.
-            size_t n = 240 + r.below(30);
-            for (size_t i = 0; i < n; ++i) s += r.percent(85) ? ' ' : char('a' + r.below(26));
-            s += r.answer();
+            switch (r.below(3)) {
+            case 0: {  // a long line around 255 characters, an answer at its end
+                size_t n = 240 + r.below(30);
+                for (size_t i = 0; i < n; ++i) s += r.percent(85) ? ' ' : char('a' + r.below(26));
+                s += r.answer();
+                break;
+            }
+            case 1:  // an answer, blanks to around the 255th character, and maybe more
+                s += r.answer();
+                s += std::string(230 + r.below(40), ' ');
+                if (r.percent(60)) s += r.pick({"NO", "N", " ", "\"", "Y", "\xFE"});
+                break;
+            default:  // a full line, then Home, Ins (Ctrl-K, Ctrl-R) and a character at its front
+                s += r.answer();
+                s += std::string(250 + r.below(10), ' ');
+                s += "\x0B\x12";
+                s += r.pick({"N", " ", "Y"});
+                break;
+            }
         } else if (r.percent(20)) {
             for (int n = 1 + int(r.below(12)); n > 0; --n) s += char(r.below(256));
         } else {
@@ -224,8 +244,16 @@ std::string generate_scenario(uint64_t seed) {
         Dialogue d;
         while (keys.size() < budget) {
             if (paste) {
-                for (size_t n = 240 + r.below(25); n > 0; --n) keys.push_back(char_word(r.percent(90) ? ' ' : 'N'));
-                for (char c : std::string(r.answer())) keys.push_back(char_word(c));
+                if (r.percent(50)) {
+                    for (size_t n = 240 + r.below(25); n > 0; --n) keys.push_back(char_word(r.percent(90) ? ' ' : 'N'));
+                    for (char c : std::string(r.answer())) keys.push_back(char_word(c));
+                } else {
+                    // An answer and blanks past the end of the line, and maybe more.
+                    for (char c : std::string(r.answer())) keys.push_back(char_word(c));
+                    for (size_t n = 240 + r.below(25); n > 0; --n) keys.push_back(space);
+                    if (r.percent(50)) keys.push_back(r.pick({char_word('N'), space, left, home, ins, uint16_t(0x00FD)}));
+                    if (r.percent(50)) keys.push_back(char_word(r.percent(50) ? 'N' : ' '));
+                }
                 keys.push_back(enter);
             } else {
                 std::vector<uint16_t> line = keyboard_line(r);
@@ -248,9 +276,10 @@ std::string generate_scenario(uint64_t seed) {
     }
     if (r.percent(20)) setup += "stdout: redirected\n";
 
-    // At most 15 keys ahead, as a BIOS buffer holds; the rest as the program
+    // At most the keys a BIOS buffer holds ahead; the rest as the program
     // waits, then one key for a wait after a failure.
-    size_t ahead = keys.size() <= 15 && r.percent(85) ? keys.size() : std::min<size_t>(keys.size(), r.below(16));
+    constexpr size_t buffer = bios_data::keyboard_buffer_keys;
+    size_t ahead = keys.size() <= buffer && r.percent(85) ? keys.size() : std::min<size_t>(keys.size(), r.below(buffer + 1));
     // A paste (the model alone plays it) and keys past the answer go in ahead.
     if (keys.size() > 31 || leftovers) ahead = keys.size();
     static const uint16_t last_keys[] = {space, space, space, space, enter, char_word('x'), ctrl_c, ctrl_break};

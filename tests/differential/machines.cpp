@@ -20,7 +20,7 @@ namespace differential {
 namespace {
 
 constexpr const char* target = "QBASIC.EXE";
-constexpr size_t bios_buffer = 15;     // keys typed ahead
+constexpr size_t bios_buffer = bios_data::keyboard_buffer_keys;  // keys typed ahead
 constexpr size_t keylater_words = 16;  // what KEYLATER holds
 
 // The program keeps its state in globals: one model run at a time.

@@ -21,6 +21,7 @@ Dialogue dialogue(const fuzz::Answer& a) {
     Dialogue d;
     d.lines = int(a.lines.size());
     d.answer = a.answer;
+    d.lost = a.answer_lost;
     d.end = a.end == fuzz::InputEnd::answered ? Dialogue::answered
             : a.end == fuzz::InputEnd::stopped ? Dialogue::broke
                                                 : Dialogue::input_ended;
@@ -96,7 +97,7 @@ Dialogue dialogue_of(const test::Scenario& s, bool kernel, bool msdos) {
 
 Expected expected_of(const test::Scenario& s, const Dialogue& d) {
     Expected e;
-    const bool yes = d.end == Dialogue::answered && (d.answer == "Y" || d.answer == "y");
+    const bool yes = d.end == Dialogue::answered && (d.answer == "Y" || d.answer == "y") && !d.lost;
     const test::ScenarioFile* f = s.file("QBASIC.EXE");
     bool pattern = false;
     const uint32_t pattern_end = test::pattern_at + uint32_t(test::pattern.size());

@@ -15,6 +15,7 @@ namespace differential {
 struct Dialogue {
     enum End { answered, broke, input_ended, keys_ran_out } end = keys_ran_out;
     std::string answer;  // when answered
+    bool lost = false;   // the answer's line lost a typed character: no Y
     int lines = 0;       // lines accepted, the refused ones included
     size_t keys_used = 0;  // keys (or bytes) taken up to the end
 };
@@ -32,7 +33,9 @@ Dialogue dialogue_of(const test::Scenario& s, bool kernel = false, bool msdos = 
 std::optional<std::string> item_of(const std::string& line);
 
 // The oracle: the target file is patched if and only if the accepted
-// answer is Y or y, the file holds the pattern and it can be written;
+// answer is Y or y and its line lost no typed character that could change
+// it (a line cut at 255 characters, a refused key), the file holds the
+// pattern and it can be written;
 // nothing else is made or changed (a missing file is reported, never
 // created).
 struct Expected {

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/bios_data.h"
+
 namespace fs = std::filesystem;
 
 namespace dosbox {
@@ -136,8 +138,8 @@ void Run::dos_version(int major, int minor) {
 }
 
 void Run::keys(const std::vector<uint16_t>& words) {
-    // All go into the BIOS buffer before the program starts: it holds 15.
-    if (words.size() > 15) throw std::runtime_error("more keys than the keyboard buffer holds");
+    // All go into the BIOS buffer before the program starts.
+    if (words.size() > size_t(bios_data::keyboard_buffer_keys)) throw std::runtime_error("more keys than the keyboard buffer holds");
     if (!words.empty()) command("KEYS" + hex_words(words));
 }
 

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/bios_data.h"
 #include "tests/freedos/monitor.h"
 
 namespace fs = std::filesystem;
@@ -248,7 +249,7 @@ void Run::add_file(const std::string& name, const std::vector<uint8_t>& bytes, b
 void Run::add_folder(const std::string& name) { data_->make_folder(path(name)); }
 
 void Run::keys(const std::vector<uint16_t>& words) {
-    if (words.size() > 15) throw std::runtime_error("more keys than the keyboard buffer holds");
+    if (words.size() > size_t(bios_data::keyboard_buffer_keys)) throw std::runtime_error("more keys than the keyboard buffer holds");
     if (!words.empty()) command("A:\\KEYS" + hex_words(words));
 }
 

@@ -114,7 +114,8 @@ Expected expect(const Setup& s) {
     // The NUL device as standard input is at its end at once.
     std::string input = s.to_null_device ? std::string() : s.stdin_bytes;
     e.answer = s.stdin_redirected ? type_redirected(input) : type_at_keyboard(key_events(s));
-    e.yes = e.answer.end == InputEnd::answered && (same(e.answer.answer, "Y") || same(e.answer.answer, "y"));
+    e.yes = e.answer.end == InputEnd::answered && (same(e.answer.answer, "Y") || same(e.answer.answer, "y")) &&
+            !e.answer.answer_lost;
     if (e.yes) {
         e.file = expect_file_steps(s.file);
         e.exit_code = e.file.reports.empty() && e.file.success_line ? 0 : 1;
@@ -288,6 +289,15 @@ void check_file(const virt::Machine& m, const Setup& s, const Expected& e) {
     }
     const virt::FileBytes* now = m.disk.file("QBASIC.EXE");
     check(now != nullptr, "the file is gone");
+    // What the user meant, whatever the editor's rules: a file written is
+    // one the user answered Y for, on the line as it was typed.
+    if (*now != f.bytes) {
+        std::string item;
+        bool typed_yes = e.answer.end == InputEnd::answered && take_item(e.answer.answer_as_typed, item) &&
+                         (same(item, "Y") || same(item, "y"));
+        check(typed_yes, "the file is written though the line as typed is not Y",
+              [&] { return "typed: [" + shown(e.answer.answer_as_typed) + "]"; });
+    }
     if (*now == e.file.after) return;
     std::string detail = "size " + std::to_string(now->size()) + ", due " + std::to_string(e.file.after.size());
     if (now->size() > record_at && e.file.after.size() > record_at) {
@@ -304,7 +314,8 @@ void show_run(const virt::Machine& m, const Setup& s, const Expected& e, int cod
     std::fprintf(stderr, "DOS %d.%02d, adapter %d, mode %02Xh, %d rows; exit %d (due %d); mode sets %d\n", s.dos_major,
                  s.dos_minor, int(s.adapter), s.mode, s.rows, code, e.exit_code, m.mode_sets);
     for (const TypedLine& l : e.answer.lines) std::fprintf(stderr, "line due: [%s]\n", shown(l.text).c_str());
-    std::fprintf(stderr, "answer due: [%s], end %d\n", shown(e.answer.answer).c_str(), int(e.answer.end));
+    std::fprintf(stderr, "answer due: [%s], end %d, lost %d, as typed [%s]\n", shown(e.answer.answer).c_str(),
+                 int(e.answer.end), int(e.answer.answer_lost), shown(e.answer.answer_as_typed).c_str());
     for (uint16_t n : e.file.reports) std::fprintf(stderr, "report due: %d\n", n);
     for (int row = 1; row <= m.rows(); ++row) std::fprintf(stderr, "|%s\n", shown(m.row_text(row)).c_str());
     std::fprintf(stderr, "stdout: %s\n", shown(m.stdout_bytes).c_str());

@@ -30,6 +30,8 @@ enum class Command : uint8_t {
     insert,
     key_line,
     beep,
+    refused,       // a character the editor does not take: FDh typed
+    refused_beep,  // FEh read
 };
 
 enum class Insert : uint8_t { kept, off, switched };
@@ -112,14 +114,14 @@ bool in(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 Key keyboard_key(uint16_t word) {
     uint8_t ch = uint8_t(word), scan = uint8_t(word >> 8);
     if (ch == 0x00 || (ch == 0xE0 && scan != 0)) return extended_key(scan);
-    if (ch == 0xFD) return {Command::none};
+    if (ch == 0xFD) return {Command::refused, ch};
     if (ch < 0x20) return control_key(ch);
     return {Command::store, ch};
 }
 
 Key redirected_key(uint8_t byte) {
     if (byte == 0x00) return {Command::store, 0xFE};
-    if (byte == 0xFE) return {Command::beep};
+    if (byte == 0xFE) return {Command::refused_beep, byte};
     if (byte < 0x20) return control_key(byte);
     return {Command::store, byte};
 }
@@ -127,18 +129,21 @@ Key redirected_key(uint8_t byte) {
 bool alphanumeric(uint8_t c) { return in(c, '0', '9') || in(c, 'A', 'Z') || in(c, 'a', 'z'); }
 
 struct Editor {
+    size_t limit = line_limit;
     std::string text;
     size_t cursor = 0;
     bool insert = false;
     std::string batch;
     int beeps = 0;
+    bool refused_blank = false, refused_other = false;
 
     // Whole if it fits; else what fits, and one beep for the rest.
     void put() {
         if (batch.empty()) return;
-        size_t room = line_limit - (insert ? text.size() : cursor);
+        size_t room = limit - (insert ? text.size() : cursor);
         std::string part = batch.substr(0, std::min(room, batch.size()));
         if (part.size() < batch.size()) ++beeps;
+        for (size_t i = part.size(); i < batch.size(); ++i) (batch[i] == ' ' ? refused_blank : refused_other) = true;
         batch.clear();
         if (insert) {
             text.insert(cursor, part);
@@ -151,7 +156,7 @@ struct Editor {
 
     // The fit of the batch without putting it: would the end of input beep?
     bool batch_overflows() const {
-        return !batch.empty() && batch.size() > line_limit - (insert ? text.size() : cursor);
+        return !batch.empty() && batch.size() > limit - (insert ? text.size() : cursor);
     }
 
     void add(uint8_t c) {
@@ -205,6 +210,7 @@ struct Editor {
             insert = !insert;
             break;
         case Command::beep:
+        case Command::refused_beep:
             ++beeps;
             break;
         default:
@@ -213,19 +219,58 @@ struct Editor {
     }
 };
 
+// Keys that move the cursor or change the text or insert mode.
+bool edits(Command c) { return (c >= Command::left && c <= Command::insert); }
+
+// A line as the program keeps it, and as it was typed.
+struct Line {
+    Editor kept;
+    Editor typed{std::string::npos / 2};
+    bool lost = false;
+
+    void put() {
+        kept.put();
+        typed.put();
+    }
+    void add(uint8_t c) {
+        kept.add(c);
+        typed.add(c);
+    }
+    // A key that is not stored: the batch is put first.
+    void act(const Key& k) {
+        put();
+        if (kept.refused_blank && edits(k.command)) lost = true;
+        if (k.command == Command::refused || k.command == Command::refused_beep) {
+            lost = true;
+            typed.add(k.ch);
+            typed.put();
+        }
+        kept.act(k);
+        typed.act(k);
+    }
+    TypedLine seen() const {
+        TypedLine l{kept.text, kept.beeps, typed.text, lost};
+        if (kept.refused_other) l.lost = true;
+        if (kept.refused_blank && kept.text.find('"') != std::string::npos) l.lost = true;
+        return l;
+    }
+};
+
 bool blank(uint8_t c) { return c == 0x20 || c == 0x09 || c == 0x0A; }
 
 // An accepted line: true when the answer is taken, false for a redo.
-bool finish_line(Answer& a, const Editor& e) {
-    a.lines.push_back({e.text, e.beeps});
-    return take_item(e.text, a.answer);
+bool finish_line(Answer& a, const Line& e) {
+    a.lines.push_back(e.seen());
+    a.answer_lost = a.lines.back().lost;
+    a.answer_as_typed = a.lines.back().as_typed;
+    return take_item(e.kept.text, a.answer);
 }
 
 // One key into the line: stored in the batch, or acted on once the batch
 // is put.
 enum class Step { go_on, accepted, stopped };
 
-Step take_key(Answer& a, Editor& e, const Key& k) {
+Step take_key(Answer& a, Line& e, const Key& k) {
     if (k.command == Command::store) {
         e.add(k.ch);
         return Step::go_on;
@@ -233,7 +278,7 @@ Step take_key(Answer& a, Editor& e, const Key& k) {
     e.put();
     if (k.command == Command::stop) {
         a.end = InputEnd::stopped;
-        a.unfinished = {e.text, e.beeps};
+        a.unfinished = e.seen();
         return Step::stopped;
     }
     if (k.command == Command::accept) return Step::accepted;
@@ -271,7 +316,7 @@ Answer type_at_keyboard(const std::vector<KeyEvent>& keys) {
     size_t next = 0;
     bool waiting = false;
     for (;;) {
-        Editor e;
+        Line e;
         for (;;) {
             if (!waiting) e.put();
             Key k{Command::stop};
@@ -291,14 +336,15 @@ Answer type_redirected(const std::string& bytes) {
     Answer a;
     size_t next = 0;
     for (;;) {
-        Editor e;
+        Line e;
         for (;;) {
             if (next == bytes.size()) {
                 a.end = InputEnd::past_end;
-                a.may_beep_at_end = e.batch_overflows();
-                a.unfinished.beeps = e.beeps;
+                a.may_beep_at_end = e.kept.batch_overflows();
+                int beeps = e.kept.beeps;
                 e.put();  // what the screen may show of the line
-                a.unfinished.text = e.text;
+                a.unfinished = e.seen();
+                a.unfinished.beeps = beeps;
                 return a;
             }
             Key k = redirected_key(uint8_t(bytes[next++]));

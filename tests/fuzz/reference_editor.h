@@ -22,12 +22,23 @@ enum class InputEnd : uint8_t { answered, stopped, past_end };
 struct TypedLine {
     std::string text;  // as accepted
     int beeps = 0;     // while it was edited
+    // The same keys in an editor without the limit of 255 that keeps every
+    // character it is given (FDh typed, FEh read): the line as the user
+    // typed it, which is what the user means.
+    std::string as_typed;
+    // The line lost a typed character in a way that could change what it
+    // reads: a character other than a blank refused, or a blank refused in
+    // a line with a double quote or before a key that edits the line. Such
+    // a line is never taken as Y.
+    bool lost = false;
 };
 
 struct Answer {
     std::vector<TypedLine> lines;  // accepted lines, the refused ones first
     InputEnd end = InputEnd::answered;
     std::string answer;            // the item, when answered
+    bool answer_lost = false;      // the answer's line lost a typed character
+    std::string answer_as_typed;   // the answer's line as typed
     TypedLine unfinished;          // the line being edited at a Break or at the end of input
     bool may_beep_at_end = false;  // the end of input found a batch that does not fit
     int key_line_toggles = 0;      // Ctrl-T: the key line is shown at the end when odd

@@ -259,3 +259,91 @@ TEST(FileSteps, AnOutputFailureSaysWhetherTheFileWasChanged) {
         EXPECT_EQ(native::read_file(out), c.changed ? dialogue : dialogue.substr(0, dialogue.size() - 2));
     }
 }
+
+namespace {
+
+// The lines of a strace log from the program's file and output calls.
+std::vector<std::string> trace_lines(const fs::path& log) {
+    std::vector<std::string> lines;
+    std::string text = native::read_file(log).value_or(""), line;
+    for (char c : text) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    return lines;
+}
+
+size_t first_line(const std::vector<std::string>& lines, const std::string& start) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].starts_with(start)) return i;
+    return lines.size();
+}
+
+}  // namespace
+
+// As on DOS, where the record is committed before the success line: the
+// written record reaches the disk (fdatasync) before the line is written,
+// then the file is closed.
+TEST(FileSteps, TheRecordIsOnTheDiskBeforeTheSuccessLine) {
+    Folder f;
+    fs::path log = f.temp.path() / "trace";
+    native::Handles h;
+    h.stdout_path = f.temp.path() / "out.txt";
+    native::Finished run = f.run({STRACE_PROGRAM, "-qq", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                  "trace=openat,write,fsync,fdatasync,close"},
+                                 h);
+    if (run.errors.find("PTRACE") != std::string::npos) GTEST_SKIP() << run.errors;
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    ASSERT_EQ(f.target(), native::target_bytes(patched));
+    std::vector<std::string> lines = trace_lines(log);
+    size_t open = 0;
+    while (open < lines.size() && !(lines[open].starts_with("openat(") && lines[open].find(", \"QBASIC.EXE\"") != std::string::npos))
+        ++open;
+    ASSERT_LT(open, lines.size()) << native::read_file(log).value_or("");
+    std::string fd = lines[open].substr(lines[open].rfind("= ") + 2);
+    size_t record = first_line(lines, "write(" + fd + ", \"*.*\\0\\0");
+    size_t sync = lines.size();
+    for (std::string call : {"fdatasync(", "fsync("}) sync = std::min(sync, first_line(lines, call + fd + ")"));
+    size_t closed = first_line(lines, "close(" + fd + ")");
+    size_t success = first_line(lines, "write(1, \"The patch was successful");
+    std::string all = native::read_file(log).value_or("");
+    EXPECT_LT(record, lines.size()) << all;
+    EXPECT_LT(success, lines.size()) << all;
+    EXPECT_LT(record, sync) << all;
+    EXPECT_LT(sync, success) << "no sync of the record before the success line:\n" << all;
+    EXPECT_LT(sync, closed) << all;
+}
+
+// A commit that fails is the failure a close of the file would report, and
+// no success line follows: the bytes may not be on the disk.
+TEST(FileSteps, ACommitThatFailsIsReportedAsAFailingCloseWouldBe) {
+    // The report's line, the message before " in module".
+    auto message = [](const std::string& output) {
+        size_t end = output.find(" in module FILTMEND");
+        if (end == std::string::npos) return std::string();
+        return output.substr(output.rfind('\n', end) + 1, end - output.rfind('\n', end) - 1);
+    };
+    for (const char* error : {"EIO", "ENOSPC"}) {
+        SCOPED_TRACE(error);
+        // The file's close fails: the report comes after the success line.
+        Folder closing;
+        native::Finished closed =
+            closing.run({STRACE_PROGRAM, "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P",
+                         (closing.c / "QBASIC.EXE").string(), "-e", "trace=close", "-e", std::string("inject=close:error=") + error});
+        if (closed.errors.find("PTRACE") != std::string::npos) GTEST_SKIP() << closed.errors;
+        ASSERT_NE(message(closed.output), "") << closed.output;
+
+        Folder f;
+        native::Finished run =
+            f.run({STRACE_PROGRAM, "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P", (f.c / "QBASIC.EXE").string(),
+                   "-e", "trace=fsync,fdatasync", "-e", std::string("inject=fsync,fdatasync:error=") + error});
+        EXPECT_EQ(message(run.output), message(closed.output)) << run.output;
+        EXPECT_EQ(run.output.find("The patch was successful"), std::string::npos) << run.output;
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.errors, "filtmend: the run failed after QBASIC.EXE was changed\n");
+    }
+}

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "tests/support/temp_folder.h"
 
@@ -199,38 +201,46 @@ std::string in_child(const std::function<std::string()>& body) {
 // A file system that is full, in a mount namespace of a child process.
 // A write that it cuts short puts back the bytes the file held; the bytes
 // that went past the file's end stay, as DOS leaves them.
+// Also when the record was read just before, as the program reads it: the
+// bytes put back are those the read found.
 TEST_F(HostDriveTest, AWriteCutShortOnAFullDiskLeavesTheFilesBytesAsTheyWere) {
-    std::string result = in_child([&]() -> std::string {
-        fs::path disk = folder / "disk";
-        fs::create_directory(disk);
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
-            return "skip";
-        // 4,094 bytes: a 16-byte write at 4,090 needs a second page.
-        std::string bytes(4094, 'a');
-        std::ofstream(disk / "QBASIC.EXE", std::ios::binary) << bytes;
-        std::ofstream filler(disk / "FILLER", std::ios::binary);
-        std::string page(4096, 'f');
-        while (filler.write(page.data(), std::streamsize(page.size())) && filler.flush()) {
-        }
-        HostDrive d(::open(disk.c_str(), O_RDONLY | O_DIRECTORY), [](uint8_t code, Transfer t) {
-            throw CriticalRaised{code, t};
+    for (bool read_first : {false, true}) {
+        SCOPED_TRACE(read_first ? "after a read of the record" : "without a read");
+        std::string result = in_child([&]() -> std::string {
+            fs::path disk = folder / "disk";
+            fs::create_directory(disk);
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+                return "skip";
+            // 4,094 bytes: a 16-byte write at 4,090 needs a second page.
+            std::string bytes(4094, 'a');
+            std::ofstream(disk / "QBASIC.EXE", std::ios::binary) << bytes;
+            std::ofstream filler(disk / "FILLER", std::ios::binary);
+            std::string page(4096, 'f');
+            while (filler.write(page.data(), std::streamsize(page.size())) && filler.flush()) {
+            }
+            HostDrive d(::open(disk.c_str(), O_RDONLY | O_DIRECTORY), [](uint8_t code, Transfer t) {
+                throw CriticalRaised{code, t};
+            });
+            int f = -1;
+            if (d.open("C:\\QBASIC.EXE", OpenAccess::read_write, f) != 0 || d.seek(f, 4090) != 0) return "no open";
+            uint8_t seen[16];
+            uint16_t got = 0;
+            if (read_first && (d.read(f, seen, 16, got) != 0 || got != 4 || d.seek(f, 4090) != 0)) return "no read";
+            const uint8_t record[16] = {'*', '.', '*', 0, 0, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+            uint16_t done = 99;
+            uint16_t code = d.write(f, record, 16, done);
+            d.close(f);
+            std::ifstream in(disk / "QBASIC.EXE", std::ios::binary);
+            std::string after((std::istreambuf_iterator<char>(in)), {});
+            std::string expected = bytes + std::string("\0x", 2);  // the page that was there took two more
+            return "code " + std::to_string(code) + " done " + std::to_string(done) +
+                   (after == expected ? " as before, grown by 2" : " changed: " + after.substr(4088)) +
+                   (d.changed_file().empty() ? "" : " reported changed");
         });
-        int f = -1;
-        if (d.open("C:\\QBASIC.EXE", OpenAccess::read_write, f) != 0 || d.seek(f, 4090) != 0) return "no open";
-        const uint8_t record[16] = {'*', '.', '*', 0, 0, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
-        uint16_t done = 99;
-        uint16_t code = d.write(f, record, 16, done);
-        d.close(f);
-        std::ifstream in(disk / "QBASIC.EXE", std::ios::binary);
-        std::string after((std::istreambuf_iterator<char>(in)), {});
-        std::string expected = bytes + std::string("\0x", 2);  // the page that was there took two more
-        return "code " + std::to_string(code) + " done " + std::to_string(done) +
-               (after == expected ? " as before, grown by 2" : " changed: " + after.substr(4088)) +
-               (d.changed_file().empty() ? "" : " reported changed");
-    });
-    if (result == "skip") GTEST_SKIP() << "no file system can be mounted here";
-    EXPECT_EQ(result, "code 0 done 6 as before, grown by 2");
+        if (result == "skip") GTEST_SKIP() << "no file system can be mounted here";
+        EXPECT_EQ(result, "code 0 done 6 as before, grown by 2");
+    }
 }
 
 // A write that the file-size limit would cut inside the file writes
@@ -309,6 +319,7 @@ TEST_F(HostDriveTest, LocksOfOthersAreLockViolationsAndTheDrivesOwnLastUntilTheC
     };
     for (bool use_flock : {false, true}) {
         SCOPED_TRACE(use_flock ? "flock" : "fcntl");
+        if (use_flock && !FILTMEND_HAVE_FLOCK) continue;  // fcntl's locks alone
         auto d = make_drive();
         int f = -1;
         ASSERT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::read_write, f), 0);
@@ -331,6 +342,37 @@ TEST_F(HostDriveTest, LocksOfOthersAreLockViolationsAndTheDrivesOwnLastUntilTheC
         ::close(held);
     }
     EXPECT_EQ(file_bytes("QBASIC.EXE"), "*.TXT");
+}
+
+// The lock the drive takes for writing is of the kind the build chose: held
+// by the descriptor where the system has such locks (F_OFD_SETLK), by the
+// process otherwise, and a whole-file flock beside it where there is one.
+// The kernel's own table (/proc/locks) tells which.
+TEST_F(HostDriveTest, TheWriteLockIsOfTheKindTheBuildChose) {
+    std::ifstream probe("/proc/locks");
+    if (!probe) GTEST_SKIP() << "no /proc/locks to read the locks in";
+    write_file("QBASIC.EXE", "*.TXT");
+    struct stat st;
+    ASSERT_EQ(stat((folder / "QBASIC.EXE").c_str(), &st), 0);
+    char device[64];
+    snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+             static_cast<unsigned long long>(st.st_ino));
+    auto d = make_drive();
+    int f = -1;
+    ASSERT_EQ(d->open("C:\\QBASIC.EXE", OpenAccess::read_write, f), 0);
+    std::multiset<std::string> kinds;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, where;
+        fields >> number >> kind >> mode >> access >> pid >> where;
+        if (where == device) kinds.insert(kind + " " + access);
+    }
+    d->close(f);
+    std::multiset<std::string> expected = {FILTMEND_HAVE_OFD_SETLK ? "OFDLCK WRITE" : "POSIX WRITE"};
+    if (FILTMEND_HAVE_FLOCK) expected.insert("FLOCK WRITE");
+    EXPECT_EQ(kinds, expected);
 }
 
 // Two spellings of one DOS name, neither of them the upper-case one: which

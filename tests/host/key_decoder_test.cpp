@@ -95,7 +95,6 @@ TEST(KeyDecoder, XtermModifiersGiveTheCtrlAndAltWords) {
         {"\x1bO5D", "7300"},    // the old xterm form
         {"\x1bOd", "7300"},     // rxvt
         {"\x1b[2^", "9200"}, {"\x1b[2$", "5200"}, {"\x1b[c", "4D00"},
-        {"\x1b\x1b[A", "9800"},  // Alt as an Esc before the sequence
     });
 }
 
@@ -114,15 +113,40 @@ TEST(KeyDecoder, FunctionKeysWithTheirModifiers) {
     });
 }
 
-TEST(KeyDecoder, EscBeforeACharacterAndModifiedKeySequencesGiveTheAltAndCtrlWords) {
+TEST(KeyDecoder, ModifiedKeySequencesGiveTheAltAndCtrlWords) {
     expect_all({
-        {"\x1bq", "1000"}, {"\x1bQ", "1000"}, {"\x1b" "a", "1E00"}, {"\x1bm", "3200"},
-        {"\x1b" "1", "7800"}, {"\x1b" "9", "8000"}, {"\x1b" "0", "8100"},
-        {"\x1b-", "8200"}, {"\x1b=", "8300"},
-        {"\x1b\x7f", "0E00"}, {"\x1b\r", "1C00"}, {"\x1b\n", "1C00"}, {"\x1b\t", "A500"},
         {"\x1b[27;3;121~", "1500"},  // modifyOtherKeys: Alt-y
         {"\x1b[27;5;13~", "1C0A"},   // Ctrl-Enter
         {"\x1b[121;5u", "1519"},     // CSI u: Ctrl-y
+        {"\x1b[27u", "011B"},        // CSI u: Esc
+        {"\x1b[233u", "0082"},       // CSI u: é
+        {"\x1b[8364u", "00FD"},      // CSI u: €, which the PC lacks
+    });
+}
+
+TEST(KeyDecoder, EscWithWhatFollowsItInOneReadIsEscThenThoseKeys) {
+    // A fast typist, a paste or a script sends Esc and the next keys at
+    // once: only a sequence of the terminal's key table is a key of its
+    // own; anything else is Esc, then the keys it started. Read as Alt
+    // with the key, Y Esc N would keep the Y that Esc erases.
+    expect_all({
+        {"\x1bN", "011B 314E"},
+        {"\x1bn", "011B 316E"},
+        {"\x1bq", "011B 1071"},
+        {"\x1b" "1", "011B 0231"},
+        {"\x1b\x1bN", "011B 011B 314E"},
+        {"\x1b\r", "011B 1C0D"},  // Esc, Enter: the line erased and taken, not Alt-Enter
+        {"\x1b\n", "011B 1C0D"},
+        {"\x1b\x7f", "011B 0E08"},
+        {"\x1b\t", "011B 0F09"},
+        {"\x1b[N", "011B 1A5B 314E"},  // no key ends in N
+        {"\x1b[1;5N", "011B 1A5B 0231 273B 0635 314E"},
+        {"\x1bON", "011B 184F 314E"},
+        {"\x1bO", "011B 184F"},
+        {"\x1b[\r", "011B 1A5B 1C0D"},  // broken off by Enter
+        {"\x1b[[x", "011B 1A5B 1A5B 2D78"},
+        {"\x1b\x1b[A", "011B 4800"},  // Esc, then Up
+        {"\x1b\xc3\xa9", "011B 0082"},
     });
 }
 
@@ -158,23 +182,33 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
     EXPECT_FALSE(d.pending());
 }
 
-TEST(KeyDecoder, SequencesOfNoKeyAreDroppedNotTyped) {
+TEST(KeyDecoder, KeysOfTheKeyTableThatThePcLacksAreDropped) {
     expect_all({
-        {"\x1b[<0;10;5M", ""},  // a mouse report
-        {"\x1b[I", ""},         // focus in
         {"\x1b[99~Y", "1559"},
         {"\x1b[200~", ""},
+        {"\x1b[25~", ""},  // F13
+        {"\x1b[E", ""},    // the keypad's 5
     });
 }
 
-TEST(KeyDecoder, Utf8TextGivesThePcCharacter) {
+TEST(KeyDecoder, Utf8TextGivesThePcCharacterOrTheRefusedOne) {
+    // A character the PC lacks still reaches the line, as the character the
+    // line editor refuses: Y€ must not read as Y.
     expect_all({
-        {"\xc3\xa9", "0082"},          // é
-        {"\xc3\x87", "0080"},          // Ç
-        {"\xe2\x96\x91", "00B0"},      // ░
-        {"\xe2\x82\xac", ""},          // € has no PC character
-        {"\xc3", ""},                  // cut short
-        {"\xff" "Y", "1559"},          // not UTF-8 at all
+        {"\xc3\xa9", "0082"},                    // é
+        {"\xc3\x87", "0080"},                    // Ç
+        {"\xe2\x96\x91", "00B0"},                // ░
+        {"\xc2\xb2", "00FD"},                    // ², FDh itself
+        {"Y\xe2\x82\xac", "1559 00FD"},          // €
+        {"\xe2\x9c\x93Y", "00FD 1559"},          // ✓
+        {"\xf0\x9f\x98\x80", "00FD"},            // an emoji
+        {"Y\xcc\xb8", "1559 00FD"},              // a combining stroke
+        {"Y\xcc\x88", "1559 00FD"},              // a combining diaeresis
+        {"\xe2\x80\xaeY", "00FD 1559"},          // U+202E, right-to-left override
+        {"Y\xc2\xad", "1559 00FD"},              // a soft hyphen
+        {"\xc3", "00FD"},                        // cut short
+        {"\xff" "Y", "00FD 1559"},               // not UTF-8 at all
+        {"\x80", "00FD"},
     });
     KeyDecoder d;
     std::vector<uint16_t> words;

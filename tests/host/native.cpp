@@ -145,7 +145,7 @@ TmuxPane::TmuxPane(const fs::path& control, const Launch& launch) : control_(con
     socket_ = (control / "tmux.sock").string();
     std::string program =
         launch.prefix + "\necho $$ > " + shell_quote((control / "pid").string()) + "\nexec " +
-        shell_quote(FILTMEND_PROGRAM) + " " + launch.redirections + "\n";
+        (launch.command.empty() ? shell_quote(FILTMEND_PROGRAM) : launch.command) + " " + launch.redirections + "\n";
     write_file(control / "program.sh", program);
     // The run waits until the pane's output is recorded; at its end a marker
     // that changes nothing on the screen closes the record.
@@ -315,6 +315,23 @@ bool TmuxPane::modes_restored() {
     std::optional<std::string> before = read_file(control_ / "modes.before");
     std::optional<std::string> after = read_file(control_ / "modes.after");
     return before && after && !before->empty() && *before == *after;
+}
+
+std::string utf8(uint32_t cp) {
+    std::string s;
+    if (cp < 0x80) return std::string(1, char(cp));
+    if (cp < 0x800) {
+        s += char(0xC0 | cp >> 6);
+    } else if (cp < 0x10000) {
+        s += char(0xE0 | cp >> 12);
+        s += char(0x80 | (cp >> 6 & 0x3F));
+    } else {
+        s += char(0xF0 | cp >> 18);
+        s += char(0x80 | (cp >> 12 & 0x3F));
+        s += char(0x80 | (cp >> 6 & 0x3F));
+    }
+    s += char(0x80 | (cp & 0x3F));
+    return s;
 }
 
 void write_scenario_files(const test::Scenario& s, const fs::path& folder) {

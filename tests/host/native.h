@@ -55,13 +55,15 @@ Finished run_detached(const std::vector<std::string>& argv, const fs::path& fold
 class TmuxPane {
 public:
     // Runs in the pane: cd folder; stty -g; [launcher] sh -c '[prefix];
-    // exec filtmend [redirections]'; its exit code; stty -g. Everything the
-    // pane shows from the start is recorded (output_log).
+    // exec filtmend [redirections]' (or the command in its place); its exit
+    // code; stty -g. Everything the pane shows from the start is recorded
+    // (output_log).
     struct Launch {
         fs::path folder;
         std::string redirections;  // e.g. "< stdin.bin", shell syntax
         std::string prefix;        // shell lines run first in the program's process
         std::string launcher;      // e.g. "unshare -m"
+        std::string command;       // run in place of the program (shell syntax); "" for the program
         int columns = 80, rows = 25;
     };
     TmuxPane(const fs::path& control, const Launch& launch);
@@ -118,6 +120,9 @@ private:
     std::string tty_;
     bool ended_ = false;
 };
+
+// A Unicode code point in UTF-8, as a terminal sends a typed character.
+std::string utf8(uint32_t code_point);
 
 // A scenario's files and folders in the folder the program runs in; a
 // read-only file has no write bit.

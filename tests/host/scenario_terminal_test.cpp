@@ -18,34 +18,53 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a terminal sends for each named key word; printable keys are sent
-// as their characters. Esc goes in the unambiguous form "CSI 27 u" here, so
-// that a key typed right after it cannot join it; the lone Esc byte has a
-// test of its own.
+// as their characters.
 const std::map<uint16_t, std::string> tmux_keys = {
     {0x1C0D, "Enter"}, {0x0E08, "BSpace"}, {0x0F09, "Tab"}, {0x5300, "DC"}, {0x5200, "IC"},
     {0x4700, "Home"}, {0x4F00, "End"}, {0x4B00, "Left"}, {0x4D00, "Right"}, {0x4800, "Up"},
     {0x5000, "Down"}, {0x2E03, "C-c"}, {0x3B00, "F1"},
 };
-constexpr uint16_t esc_word = 0x011B, ctrl_break_word = 0x0000;
+constexpr uint16_t esc_word = 0x011B, enter_word = 0x1C0D, ctrl_break_word = 0x0000;
 
 std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
-// Types the keys; a run of printable keys goes in at once, as a paste. A
-// Ctrl-Break is the SIGINT of a terminal; as on the PC it empties the
-// keyboard buffer, so the keys before it are first seen through on the
-// screen.
-void type(native::TmuxPane& pane, const std::vector<uint16_t>& keys) {
+// Types the keys; a run of printable keys goes in at once, as a paste.
+// Esc is the lone byte, in one write with the key after it when that is a
+// character or Enter, as a fast typist or a paste sends them. A key of
+// unicode is the character typed by its code point. A Ctrl-Break is the
+// SIGINT of a terminal; as on the PC it empties the keyboard buffer, so the
+// keys before it are first seen through on the screen.
+void type(native::TmuxPane& pane, const std::vector<uint16_t>& keys, const std::map<size_t, uint32_t>& unicode = {}) {
     std::string line;   // printable keys since the last Enter
     std::string paste;  // printable keys not yet sent
     auto send_paste = [&] {
         if (!paste.empty()) pane.send_text(paste);
         paste.clear();
     };
-    for (uint16_t w : keys) {
+    bool after_esc = false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        uint16_t w = keys[i];
         uint8_t ch = uint8_t(w);
+        bool joins_esc = after_esc;
+        after_esc = false;
+        if (auto u = unicode.find(i); u != unicode.end()) {
+            paste += native::utf8(u->second);
+            continue;
+        }
         if (ch >= 0x20 && ch < 0x7F && !tmux_keys.contains(w)) {
             paste += char(ch);
             line += char(ch);
+            continue;
+        }
+        if (w == esc_word) {
+            paste += '\x1b';
+            line.clear();
+            after_esc = true;
+            continue;
+        }
+        if (w == enter_word && joins_esc) {
+            paste += '\r';
+            line.clear();
             continue;
         }
         send_paste();
@@ -57,12 +76,9 @@ void type(native::TmuxPane& pane, const std::vector<uint16_t>& keys) {
                 return r <= int(rows.size()) && rows[size_t(r - 1)].ends_with(line);
             })) << pane.screen_text();
             pane.signal_program(SIGINT);
-        } else if (w == esc_word) {
-            pane.send_text("\x1b[27u");
-            line.clear();
         } else if (auto k = tmux_keys.find(w); k != tmux_keys.end()) {
             pane.send_key(k->second);
-            if (w == 0x1C0D) line.clear();
+            if (w == enter_word) line.clear();
         } else {
             FAIL() << "no terminal key for the word " << std::hex << w;
         }
@@ -114,7 +130,7 @@ TEST_P(ScenarioInTerminal, PlaysAsTheSuiteSays) {
     if (!s.keys.empty() || !s.keys_later.empty()) {
         ASSERT_TRUE(pane.wait_until([&] { return pane.keys_taken(); })) << pane.screen_text();
     }
-    type(pane, s.keys);
+    type(pane, s.keys, s.unicode_keys);
     if (!s.keys_later.empty()) {
         ASSERT_TRUE(pane.wait_until([&] {
             for (const std::string& r : pane.rows())

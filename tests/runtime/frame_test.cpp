@@ -3,6 +3,8 @@
 // critical-error handler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/run_error.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
@@ -129,7 +131,22 @@ TEST(FatalReport, NamesTheErrorModuleAndLocationThenWaitsForAKey) {
     EXPECT_EQ(m.cursor_col(), 0);
     EXPECT_TRUE(m.later_keys.empty());
     EXPECT_EQ(m.count_calls(0x21, 0x0C), 1u);
-    EXPECT_EQ(m.clock, 200u * 1000u);  // the pause before the read
+}
+
+// A key the user is still typing as the report appears (the answer's Enter
+// held, a second key of a pair) must not be taken as the key that dismisses
+// it: the wait pauses and flushes, and the next key ends it.
+TEST(FatalReport, AKeyTypedAsTheReportAppearsIsDroppedAndTheNextOneEndsTheWait) {
+    Machine m;
+    m.type_soon_text("q");
+    m.type_later_text("k");
+    int code = run_main(m, [] { raise_at(0x0061, error_path_file_access); });
+    EXPECT_EQ(code, 1);
+    std::vector<std::string> shown = rows(m, 5);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Hit any key to return to system"), shown.end());
+    EXPECT_TRUE(m.soon_keys.empty());
+    EXPECT_TRUE(m.later_keys.empty()) << "the wait ended before the key after the one typed early";
+    EXPECT_TRUE(m.key_buffer.empty()) << "a key left for the shell";
 }
 
 TEST(FatalReport, NumbersWithoutATextAreUnprintable) {

@@ -93,10 +93,26 @@ uint16_t char_key(unsigned char c) {
     return uint16_t(scan << 8 | c);
 }
 
-void add_keys(std::vector<uint16_t>& keys, const std::string& line) {
+constexpr uint16_t refused_character_word = 0x00FD;
+
+// <U+HHHH>: a character typed by its Unicode code point, one the PC lacks.
+bool unicode_key(const std::string& w, uint32_t& code_point) {
+    if (w.size() < 8 || w.compare(0, 3, "<U+") != 0 || w.back() != '>') return false;
+    for (size_t i = 3; i + 1 < w.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(w[i]))) return false;
+    code_point = uint32_t(std::stoul(w.substr(3, w.size() - 4), nullptr, 16));
+    return true;
+}
+
+void add_keys(std::vector<uint16_t>& keys, const std::string& line, std::map<size_t, uint32_t>* unicode = nullptr) {
     for (const std::string& w : words(line)) {
         uint16_t word;
-        if (auto it = named_keys.find(w); it != named_keys.end()) {
+        uint32_t code_point;
+        if (unicode_key(w, code_point)) {
+            if (!unicode) throw std::runtime_error("a Unicode character only in keys: " + w);
+            (*unicode)[keys.size()] = code_point;
+            keys.push_back(refused_character_word);
+        } else if (auto it = named_keys.find(w); it != named_keys.end()) {
             keys.push_back(it->second);
         } else if (hex_key(w, word)) {
             keys.push_back(word);
@@ -193,7 +209,7 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
             } else if (key == "put") {
                 for (ScenarioFile& f : s.files)
                     if (f.name == w.at(0)) f.puts.emplace_back(uint32_t(std::stoul(w.at(1))), hex_bytes(w.at(2)));
-            } else if (key == "keys") add_keys(s.keys, value);
+            } else if (key == "keys") add_keys(s.keys, value, &s.unicode_keys);
             else if (key == "keys-later") add_keys(s.keys_later, value);
             else if (key == "stdin") s.stdin_bytes = unescape(value);
             else if (key == "stdout") s.stdout_redirected = value == "redirected";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ struct Scenario {
     std::string arguments;  // the command line after the program's name
     std::vector<ScenarioFile> files;
     std::vector<uint16_t> keys, keys_later;  // BIOS key words
+    // Keys of `keys` (by their index) typed as a character that the PC's set
+    // lacks, by its Unicode code point: the native runners type it, the PC
+    // gets FDh, the character the line editor refuses from the keyboard.
+    std::map<size_t, uint32_t> unicode_keys;
     std::optional<std::string> stdin_bytes;
     bool stdout_redirected = false;
     std::optional<std::string> stdin_device, stdout_device;  // a DOS device: NUL, AUX

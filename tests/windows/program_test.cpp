@@ -44,6 +44,26 @@ struct Folder {
     std::optional<std::string> target(const std::string& name = "QBASIC.EXE") { return native::read_file(c / name); }
 };
 
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+// A path of this machine as Wine's programs name it: on drive Z.
+std::string wine_path(const fs::path& p) {
+    std::string s = "Z:" + fs::absolute(p).string();
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+const std::string prompt = "Do you wish to continue?";
+
+bool shows_row(native::TmuxPane& pane, const std::string& text) {
+    return pane.wait_until([&] {
+        for (const std::string& r : pane.rows())
+            if (r == text) return true;
+        return false;
+    });
+}
+
 }  // namespace
 
 TEST(WindowsCommand, HelpAndVersionGoToStandardOutputWithWindowsLineEnds) {
@@ -117,6 +137,27 @@ TEST(WindowsRedirected, AMissingFileIsReportedAndNotCreated) {
     EXPECT_TRUE(fs::is_empty(f.c));
 }
 
+// The success line comes only once the record is on the disk: the commit
+// is Windows' flush of the file (an fsync under Wine), and a disk that
+// refuses the cached bytes there is reported as at a close, before any
+// success line. strace makes that fsync fail.
+TEST(WindowsRedirected, ADiskThatRefusesTheCommittedRecordIsReportedInPlaceOfTheSuccessLine) {
+    Folder f;
+    native::write_file(f.temp.path() / "stdin", "Y\r\n");
+    int in = open((f.temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+    native::Finished run = native::run_detached(
+        {STRACE_PROGRAM, "-f", "-qq", "-o", "/dev/null", "-P", (f.c / "QBASIC.EXE").string(), "-e", "trace=fsync",
+         "-e", "inject=fsync:error=EIO", FILTMEND_PROGRAM},
+        f.c, in);
+    close(in);
+    EXPECT_TRUE(test::matches_with_segment(
+        warnings + "Do you wish to continue? Y\r\n\r\nDisk not ready in module FILTMEND at address SSSS:00CE\r\n",
+        run.output))
+        << run.output;
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.errors.find("the run failed after QBASIC.EXE was changed"), std::string::npos) << run.errors;
+}
+
 TEST(WindowsRedirected, FindsTheFileByWindowsCaseInsensitiveNames) {
     Folder f("qbasic.exe");
     native::Finished run = f.run({}, "Y\r\n");
@@ -137,43 +178,79 @@ TEST(WindowsRedirected, AReadOnlyFileIsNotWritten) {
     EXPECT_EQ(f.target(), native::target_bytes());
 }
 
-// Another Windows program (a process of its own) has the file open for
-// writing: DOS's sharing violation, "Permission denied".
-TEST(WindowsSharing, AFileThatAnotherProgramHoldsForWritingIsPermissionDenied) {
-    Folder f;
-    int to_holder[2], from_holder[2];
-    ASSERT_EQ(pipe2(to_holder, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(from_holder, O_CLOEXEC), 0);
-    pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        dup2(to_holder[0], 0);
-        dup2(from_holder[1], 1);
-        if (chdir(f.c.c_str()) != 0) _exit(126);
-        execl(WINE_RUN, WINE_RUN, HOLD_FILE_EXE, "QBASIC.EXE", static_cast<char*>(nullptr));
-        _exit(127);
+// Another Windows program, a process of its own, that holds the file open
+// in the way kind names (tests/windows/hold_file.cpp) until it is let go.
+class Holder {
+public:
+    Holder(const fs::path& folder, const std::string& kind) {
+        int to_holder[2], from_holder[2];
+        if (pipe2(to_holder, O_CLOEXEC) != 0 || pipe2(from_holder, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(to_holder[0], 0);
+            dup2(from_holder[1], 1);
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            execl(WINE_RUN, WINE_RUN, HOLD_FILE_EXE, kind.c_str(), "QBASIC.EXE", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(to_holder[0]);
+        close(from_holder[1]);
+        to_ = to_holder[1];
+        char said[5] = {};
+        held_ = read(from_holder[0], said, 5) == 5 && std::string(said, 5) == "held\n";
+        close(from_holder[0]);
     }
-    close(to_holder[0]);
-    close(from_holder[1]);
-    char said[5] = {};
-    ASSERT_EQ(read(from_holder[0], said, 5), 5) << "the other program did not open the file";
-    ASSERT_EQ(std::string(said, 5), "held\n");
+    ~Holder() { let_go(); }
+    bool held() const { return held_; }
+    void let_go() {
+        if (to_ >= 0) close(to_);
+        to_ = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
 
-    native::Finished run = f.run({}, "Y\r\n");
-    EXPECT_TRUE(test::matches_with_segment(
-        warnings + "Do you wish to continue? Y\r\n\r\nPermission denied in module FILTMEND at address SSSS:0061\r\n",
-        run.output))
-        << run.output;
-    EXPECT_EQ(run.exit_code, 1);
+private:
+    pid_t pid_ = -1;
+    int to_ = -1;
+    bool held_ = false;
+};
 
-    close(to_holder[1]);  // the other program lets go
-    int status = 0;
-    waitpid(holder, &status, 0);
-    close(from_holder[0]);
-    EXPECT_EQ(f.target(), native::target_bytes());
-    // Once it has let go, the patch goes through.
-    EXPECT_EQ(f.run({}, "Y\r\n").exit_code, 0);
-    EXPECT_EQ(f.target(), native::target_bytes(patched));
+// DOS opens the file in compatibility mode: a program that holds it so that
+// it cannot be written, whatever it does itself, is DOS's sharing violation,
+// "Permission denied", at the open; one that lets others write does not
+// stand in the way.
+TEST(WindowsSharing, AFileThatAnotherProgramKeepsFromBeingWrittenIsPermissionDenied) {
+    const std::string denied =
+        warnings + "Do you wish to continue? Y\r\n\r\nPermission denied in module FILTMEND at address SSSS:0061\r\n";
+    struct Case {
+        const char* kind;
+        bool patched;
+    } cases[] = {
+        {"read-deny-write", false},
+        {"read-share-write", true},
+        {"write", false},
+        {"exclusive", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Folder f;
+        Holder holder(f.c, c.kind);
+        ASSERT_TRUE(holder.held()) << "the other program did not open the file";
+        native::Finished run = f.run({}, "Y\r\n");
+        if (c.patched) {
+            EXPECT_EQ(run.output, warnings + "Do you wish to continue? Y\r\n" + success);
+            EXPECT_EQ(run.exit_code, 0);
+        } else {
+            EXPECT_TRUE(test::matches_with_segment(denied, run.output)) << run.output;
+            EXPECT_EQ(run.exit_code, 1);
+        }
+        holder.let_go();
+        EXPECT_EQ(f.target(), native::target_bytes(c.patched ? patched : "*.TXT"));
+        if (c.patched) continue;
+        // Once it has let go, the patch goes through.
+        EXPECT_EQ(f.run({}, "Y\r\n").exit_code, 0);
+        EXPECT_EQ(f.target(), native::target_bytes(patched));
+    }
 }
 
 TEST(WindowsConsole, ANarrowConsoleIsRefusedWithExitCode2) {
@@ -269,5 +346,53 @@ TEST(WindowsConsole, ACtrlCWithoutAKeyboardEndsTheProgramAndGivesTheConsoleBack)
     // Wine's console gives the modes back after the program has ended.
     EXPECT_TRUE(pane.wait_until([&] { return pane.modes_as_before(); }));
     EXPECT_TRUE(pane.cursor_visible());
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
+
+// The keys typed after the answer are the shell's: the program takes from
+// the console only the keys it reads, and cmd runs the line typed ahead.
+TEST(WindowsConsole, KeysTypedAfterTheAnswerAreLeftForTheShell) {
+    Folder f;
+    fs::path control = f.temp.path() / "control";
+    fs::create_directory(control);
+    native::TmuxPane::Launch launch;
+    launch.folder = f.c;
+    launch.launcher = "trap '' INT;";
+    launch.command = quote(WINE_RUN) + " cmd /k " + quote(wine_path(FILTMEND_EXE));
+    native::TmuxPane pane(control, launch);
+    ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
+    pane.send_text("N\recho typeahead-kept\r");
+    EXPECT_TRUE(shows_row(pane, "typeahead-kept")) << pane.screen_text();
+    EXPECT_TRUE(shows_row(pane, prompt + " N")) << pane.screen_text();
+    pane.send_text("exit\r");
+    ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+    EXPECT_EQ(pane.exit_code(), 0);
+    EXPECT_EQ(f.target(), native::target_bytes());
+}
+
+// A parent may start the program with Ctrl-C ignored, in a process group of
+// its own as `start /b` does: while the answer is read, Ctrl-C is still the
+// Break. (Under Wine such a program has a session of its own, out of reach
+// of the terminal's Ctrl-C; the parent sends the console's Ctrl-C.)
+TEST(WindowsConsole, CtrlCIsTheBreakWhenTheParentStartedTheProgramWithCtrlCIgnored) {
+    Folder f;
+    fs::path control = f.temp.path() / "control";
+    fs::create_directory(control);
+    native::TmuxPane::Launch launch;
+    launch.folder = f.c;
+    launch.launcher = "trap '' INT;";
+    launch.command = quote(WINE_RUN) + " " + quote(START_IN_NEW_GROUP_EXE) + " " +
+                     quote(wine_path(control / "ctrl-c")) + " " + quote(wine_path(FILTMEND_EXE));
+    native::TmuxPane pane(control, launch);
+    ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
+    pane.send_text("ab");
+    ASSERT_TRUE(shows_row(pane, prompt + " ab")) << pane.screen_text();
+    native::write_file(control / "ctrl-c", "");
+    ASSERT_TRUE(shows_row(pane, "Hit any key to return to system")) << pane.screen_text();
+    EXPECT_TRUE(shows_row(pane, prompt + " ab*Break*")) << pane.screen_text();
+    pane.send_text("x");
+    ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+    EXPECT_EQ(pane.exit_code(), 1);
+    EXPECT_TRUE(pane.modes_restored());
     EXPECT_EQ(f.target(), native::target_bytes());
 }

@@ -47,16 +47,22 @@ std::string pane_title(const fs::path& control) {
 // in the same read (it knows no unambiguous form of Esc): the next key waits
 // until the console has taken it.
 // Wine makes the terminal's Ctrl-C a signal, which overtakes the keys before
-// it: it waits until they are seen on the screen.
-void type(native::TmuxPane& pane, const std::vector<uint16_t>& keys) {
+// it: it waits until they are seen on the screen. A key of unicode is the
+// character typed by its code point, which Wine's console hands on as it is.
+void type(native::TmuxPane& pane, const std::vector<uint16_t>& keys, const std::map<size_t, uint32_t>& unicode = {}) {
     std::string line;   // printable keys since the last Enter
     std::string paste;
     auto send_paste = [&] {
         if (!paste.empty()) pane.send_text(paste);
         paste.clear();
     };
-    for (uint16_t w : keys) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        uint16_t w = keys[i];
         uint8_t ch = uint8_t(w);
+        if (auto u = unicode.find(i); u != unicode.end()) {
+            paste += native::utf8(u->second);
+            continue;
+        }
         if (ch >= 0x20 && ch < 0x7F && !tmux_keys.contains(w)) {
             paste += char(ch);
             line += char(ch);
@@ -131,7 +137,7 @@ TEST_P(ScenarioInWineConsole, PlaysAsTheSuiteSays) {
         // comes after the program has its modes and control handler.
         ASSERT_TRUE(pane.wait_until([&] { return pane_title(control) == "FILTMEND"; })) << pane.screen_text();
     }
-    type(pane, s.keys);
+    type(pane, s.keys, s.unicode_keys);
     if (!s.keys_later.empty()) {
         ASSERT_TRUE(pane.wait_until([&] {
             for (const std::string& r : pane.rows())

@@ -38,18 +38,59 @@ TEST(WindowsDrive, FindsTheFileWhateverTheCaseOfItsName) {
     EXPECT_EQ(d.folder.read(L"qbasic.exe"), "aXY");
 }
 
-TEST(WindowsDrive, AFileThatAnotherHoldsForWritingIsASharingViolation) {
+// As DOS's compatibility mode: a hold that keeps the file from being
+// written refuses every open of it, a read too, as a sharing violation.
+TEST(WindowsDrive, AFileThatAnotherKeepsFromBeingWrittenIsASharingViolationAtEveryOpen) {
+    constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    struct Case {
+        const char* what;
+        DWORD access, share;
+        bool refused;
+    } cases[] = {
+        {"a reader that denies writers", GENERIC_READ, FILE_SHARE_READ, true},
+        {"a reader that lets others write", GENERIC_READ, share_all, false},
+        {"a writer", GENERIC_WRITE, share_all, true},
+        {"an exclusive hold", GENERIC_READ | GENERIC_WRITE, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drive d;
+        d.folder.write(L"QBASIC.EXE", "abc");
+        HANDLE other = CreateFileW((d.folder / L"QBASIC.EXE").c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        for (OpenAccess access : {OpenAccess::read_write, OpenAccess::write, OpenAccess::read}) {
+            SCOPED_TRACE(int(access));
+            int file = -1;
+            uint16_t code = d.drive.open("C:\\QBASIC.EXE", access, file);
+            if (c.refused) {
+                EXPECT_EQ(code, dos_access_denied);
+                EXPECT_EQ(d.drive.extended_error(code), extended_sharing_violation);
+            } else {
+                EXPECT_EQ(code, 0);
+                if (code == 0) d.drive.close(file);
+            }
+        }
+        CloseHandle(other);
+        EXPECT_EQ(d.folder.read(L"QBASIC.EXE"), "abc");
+        EXPECT_EQ(d.criticals, 0);
+    }
+}
+
+// A read-only file refuses writing itself, so a reader that denies writers
+// takes nothing from it: it still opens for reading.
+TEST(WindowsDrive, AReadOnlyFileThatAnotherReadsOpensForReading) {
     Drive d;
-    d.folder.write(L"QBASIC.EXE", "abc");
-    HANDLE other = writer_of(d.folder / L"QBASIC.EXE");
+    d.folder.write(L"QBASIC.EXE", "abc", true);
+    HANDLE other = CreateFileW((d.folder / L"QBASIC.EXE").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     int file = -1;
-    for (OpenAccess access : {OpenAccess::read_write, OpenAccess::read}) {
-        EXPECT_EQ(d.drive.open("C:\\QBASIC.EXE", access, file), dos_access_denied);
-        EXPECT_EQ(d.drive.extended_error(dos_access_denied), extended_sharing_violation);
-    }
+    EXPECT_EQ(d.drive.open("C:\\QBASIC.EXE", OpenAccess::read_write, file), dos_access_denied);
+    EXPECT_EQ(d.drive.extended_error(dos_access_denied), dos_access_denied);
+    EXPECT_EQ(d.drive.open("C:\\QBASIC.EXE", OpenAccess::read, file), 0);
+    d.drive.close(file);
     CloseHandle(other);
-    EXPECT_EQ(d.folder.read(L"QBASIC.EXE"), "abc");
 }
 
 TEST(WindowsDrive, WhileTheProgramHasTheFileNoOtherCanWriteIt) {
