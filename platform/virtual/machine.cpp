@@ -258,7 +258,6 @@ FarPtr trap_stub(Trap trap) {
 
 uint16_t load_segment() { return uint16_t(virt::current().psp_segment + 0x10); }
 
-<<<<<<< HEAD
 // An exception, as the program's end is: every compiler and processor has
 // it, and the frames it passes are unwound.
 namespace {
@@ -276,10 +275,6 @@ bool call_escapable(void (*body)(void*), void* context) {
 
 void escape() { throw Escaped{}; }
 
-// Keys reach the modelled PC only when the program looks for one, so none
-// can arrive during a busy wait: the clock jumps to its end.
-void busy_wait(uint16_t rounds, uint16_t count) { virt::current().clock += uint32_t(rounds) * count; }
-=======
 // The clock jumps to the wait's end; of the keys, only those typed soon
 // arrive meanwhile.
 void busy_wait(uint16_t rounds, uint16_t count) {
@@ -287,6 +282,5 @@ void busy_wait(uint16_t rounds, uint16_t count) {
     m.clock += uint32_t(rounds) * count;
     m.keys_typed_meanwhile();
 }
->>>>>>> main
 
 }  // namespace pc
