@@ -160,9 +160,10 @@ $(PORTS:%=port-%): deps-ports
 	cmake --build $(BUILD)/$(@:port-%=%) -j $(JOBS)
 
 # The whole proof: every configuration, both emulators, Wine, qemu-user,
-# the package, the differential runs and the fuzz targets' replay.
+# the package, the differential runs and the fuzz targets' replay; then
+# how many tests were skipped, and why.
 test: host dist-zip dos-tools windows-zip sanitize package fuzz-replay ports
-	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/host && { ctest --output-on-failure -j $(JOBS); status=$$?; $(CURDIR)/tests/report-skips .; exit $$status; }
 
 # The quick proof for the edit loop: FILTMEND.COM built (a change that
 # breaks the 16-bit build shows here), the unit tests and the scenarios on
@@ -173,7 +174,7 @@ check: deps-check
 	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
 	cmake --preset host -B $(BUILD)/host
-	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests program_tests host_unit_tests filtmend
+	cmake --build $(BUILD)/host -j $(JOBS) --target unit_tests program_tests native_unit_tests host_unit_tests filtmend
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS) -L check
 
 clean:

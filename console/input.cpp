@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t max_items = 4;
 constexpr uint16_t line_refused = 0xFFFF;  // not a run-time error number
 
 // Ends the output line; on redirected output the echo's row on the screen
@@ -25,51 +24,36 @@ void write_message(uint16_t number) {
     if (message_text(number, text)) write_text(text);
 }
 
-// Takes every item out of the line into items[]: each needs a block of
-// string space of its own, which is what can fail. Gives false when the
-// line holds anything but the items, separated by commas.
-bool take_items(TextView line, uint8_t count, Text items[]) {
-    uint16_t at = 0;
-    for (uint8_t i = 0; i < count; ++i) {
-        TextItem item = parse_text_item(line, at);
-        if (item.length && !space_allocate(items[i], item.length)) raise_run_error(error_out_of_string_space);
-        if (item.length) __builtin_memcpy(items[i].data, line.data + item.start, item.length);
-        bool last = i + 1 == count;
-        if (last) return item.next == line.length;
-        if (item.next == line.length || line.data[item.next] != ',') return false;
-        at = uint16_t(item.next + 1);
-    }
-    return true;
+// Takes the item out of the line into item, a block of string space of
+// its own, which is what can fail. Gives false when the line holds more
+// than the item: a comma, or anything after a closing quote.
+bool take_item(TextView line, Text& item) {
+    TextItem found = parse_text_item(line, 0);
+    text_assign(item, {line.data + found.start, found.length});
+    return found.next == line.length;
 }
 
-struct ItemsTaken {
+struct ItemTaken {
     TextView line;
-    uint8_t count;
-    Text* items;
+    Text* item;
     bool fits;
 };
 
-void take_items_into(void* taken) {
-    ItemsTaken& t = *static_cast<ItemsTaken*>(taken);
-    t.fits = take_items(t.line, t.count, t.items);
+void take_item_into(void* taken) {
+    ItemTaken& t = *static_cast<ItemTaken*>(taken);
+    t.fits = take_item(t.line, *t.item);
 }
 
-// take_items under the error trap: 0, line_refused, or the error raised.
-uint16_t take_items_trapped(TextView line, uint8_t count, Text items[]) {
-    ItemsTaken taken = {line, count, items, false};
-    if (uint16_t error = call_trapped(take_items_into, &taken)) return error;
+// take_item under the error trap: 0, line_refused, or the error raised.
+uint16_t take_item_trapped(TextView line, Text& item) {
+    ItemTaken taken = {line, &item, false};
+    if (uint16_t error = call_trapped(take_item_into, &taken)) return error;
     return taken.fits ? 0 : line_refused;
-}
-
-void release_items(uint8_t count, Text items[]) {
-    for (uint8_t i = 0; i < count; ++i) space_release(items[i]);
 }
 
 }  // namespace
 
-bool input_answer(TextView prompt, const PromptFormat& format, Text* const variables[]) {
-    uint8_t count = format.items ? format.items : 1;
-    if (count > max_items) count = max_items;
+bool input_answer(TextView prompt, const PromptFormat& format, Text& variable) {
     for (;;) {
         write_text(prompt);
         if (!(format.flags & prompt_no_question_mark)) {
@@ -80,14 +64,11 @@ bool input_answer(TextView prompt, const PromptFormat& format, Text* const varia
         read_line(editor);
         if (!(format.flags & prompt_keep_line)) end_line();
 
-        Text items[max_items];
-        uint16_t outcome = take_items_trapped(editor.text(), count, items);
-        if (outcome == 0) {
-            for (uint8_t i = 0; i < count; ++i) text_assign(*variables[i], view(items[i]));
-            release_items(count, items);
-            return !editor.lost_typed;
-        }
-        release_items(count, items);
+        Text item;
+        uint16_t outcome = take_item_trapped(editor.text(), item);
+        if (outcome == 0) text_assign(variable, view(item));
+        space_release(item);
+        if (outcome == 0) return !editor.lost_typed;
         if (outcome != line_refused) {
             end_line();
             write_message(outcome);

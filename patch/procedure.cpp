@@ -14,19 +14,17 @@ constexpr int16_t target_file = 1;
 constexpr int16_t record_length = 16;
 constexpr int32_t target_record = 11720;  // bytes 187,504 to 187,519
 
-// Offsets that the fatal report names for each call that can fail.
+// Offsets that the fatal report names for each call that can fail. The
+// others cannot: the fields fit the record of the file just opened, and
+// the five-byte texts and their two temporaries fit the string space.
 enum CallSite : uint16_t {
     site_input = 0x0042,
     site_open = 0x0061,
-    site_bind = 0x007C,
     site_get = 0x008B,
-    site_work = 0x0095,
-    site_build = 0x00B3,
-    site_store = 0x00BF,
     site_put = 0x00CE,
 };
 
-constexpr PromptFormat answer_format = {1, 0x00};
+constexpr PromptFormat answer_format = {0x00};
 
 // The main procedure's variables, in one value: at start every text is
 // empty and no field is bound.
@@ -40,8 +38,7 @@ struct Variables {
 Variables vars;
 
 void ask() {
-    Text* const variables[] = {&vars.answer};
-    vars.answer_as_typed = input_answer(literal("Do you wish to continue"), answer_format, variables);
+    vars.answer_as_typed = input_answer(literal("Do you wish to continue"), answer_format, vars.answer);
 }
 
 void open_target() { open_record_file(literal("qbasic.exe"), target_file, record_length); }
@@ -80,13 +77,13 @@ void patch_procedure() {
     if (!yes || !vars.answer_as_typed) end_program(0);
 
     call_at(site_open, open_target);
-    call_at(site_bind, bind_target);
+    bind_target();
     call_at(site_get, read_target);
-    call_at(site_work, copy_filter);
+    copy_filter();
 
     if (text_equal(view(vars.work), literal("*.TXT"))) {
-        call_at(site_build, build_replacement);
-        call_at(site_store, store_replacement);
+        build_replacement();
+        store_replacement();
         call_at(site_put, write_target);
         clear_screen();
         print("The patch was successful, QBASIC.EXE was changed.");

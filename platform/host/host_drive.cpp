@@ -12,7 +12,9 @@
 
 #include "platform/dos_errors.h"
 
-namespace host {
+namespace posix {
+
+using namespace native;  // the parts every native program shares
 
 namespace {
 
@@ -455,4 +457,4 @@ std::vector<std::string> HostDrive::ambiguous_names(const std::string& dos_name)
     return names;
 }
 
-}  // namespace host
+}  // namespace posix

@@ -20,7 +20,9 @@
 // cannot build the drive.
 static_assert(sizeof(off_t) >= 8, "the host drive needs 64-bit file offsets");
 
-namespace host {
+namespace posix {
+
+using namespace native;  // the parts every native program shares
 
 class HostDrive : public virt::Drive {
 public:
@@ -96,4 +98,4 @@ private:
     std::string changed_;
 };
 
-}  // namespace host
+}  // namespace posix

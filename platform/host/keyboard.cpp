@@ -7,7 +7,7 @@
 
 #include "platform/host/terminal.h"
 
-namespace host {
+namespace posix {
 
 namespace {
 
@@ -65,4 +65,4 @@ void HostKeyboard::poll(virt::Machine& m, bool wait) {
     }
 }
 
-}  // namespace host
+}  // namespace posix

@@ -8,7 +8,7 @@
 #include "platform/host/key_decoder.h"
 #include "platform/virtual/machine.h"
 
-namespace host {
+namespace posix {
 
 class HostKeyboard {
 public:
@@ -34,4 +34,4 @@ private:
     std::deque<uint16_t> overflow_;  // typed while the BIOS buffer was full
 };
 
-}  // namespace host
+}  // namespace posix

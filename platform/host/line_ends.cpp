@@ -1,6 +1,6 @@
 #include "platform/host/line_ends.h"
 
-namespace host {
+namespace posix {
 
 void InputLineEnds::convert(uint8_t byte, std::string& out) {
     if (byte == '\n' && !after_cr_) out += '\r';
@@ -26,4 +26,4 @@ void OutputLineEnds::finish(std::string& out) {
     held_cr_ = false;
 }
 
-}  // namespace host
+}  // namespace posix

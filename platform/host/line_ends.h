@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace host {
+namespace posix {
 
 // Standard input: a lone LF reads as CR LF; every other byte as it is.
 class InputLineEnds {
@@ -29,4 +29,4 @@ private:
     bool held_cr_ = false;
 };
 
-}  // namespace host
+}  // namespace posix

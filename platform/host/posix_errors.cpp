@@ -4,7 +4,9 @@
 
 #include "platform/dos_errors.h"
 
-namespace host {
+namespace posix {
+
+using namespace native;  // the parts every native program shares
 
 DosFailure dos_failure(int e, Transfer transfer) {
     switch (e) {
@@ -40,4 +42,4 @@ DosFailure dos_failure(int e, Transfer transfer) {
     }
 }
 
-}  // namespace host
+}  // namespace posix

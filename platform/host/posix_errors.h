@@ -7,8 +7,10 @@
 #include "platform/dos_errors.h"
 #include "platform/native/dos_failure.h"
 
-namespace host {
+namespace posix {
+
+using namespace native;  // the parts every native program shares
 
 DosFailure dos_failure(int posix_error, Transfer transfer);
 
-}  // namespace host
+}  // namespace posix

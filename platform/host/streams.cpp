@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace host {
+namespace posix {
 
 namespace {
 
@@ -99,4 +99,4 @@ bool OutputFile::finish() {
     return flush();
 }
 
-}  // namespace host
+}  // namespace posix

@@ -9,7 +9,7 @@
 #include "platform/host/line_ends.h"
 #include "platform/virtual/machine.h"
 
-namespace host {
+namespace posix {
 
 // The first of standard input, output and error (0, 1, 2) that is closed,
 // or -1. Asked before anything opens a descriptor, which would take its place.
@@ -65,4 +65,4 @@ private:
     std::string buffer_;
 };
 
-}  // namespace host
+}  // namespace posix

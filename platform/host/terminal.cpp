@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace host {
+namespace posix {
 
 namespace {
 
@@ -241,4 +241,4 @@ bool terminal_size(int fd, int& rows, int& columns) {
 
 void write_all(int fd, std::string_view bytes) { write_raw(fd, bytes.data(), bytes.size()); }
 
-}  // namespace host
+}  // namespace posix

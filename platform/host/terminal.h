@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace posix {
 
 // Raw input on the terminal at fd, its modes saved first: every key comes
 // as its bytes (Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-\ too), Enter as CR, no echo.
@@ -57,4 +57,4 @@ bool terminal_size(int fd, int& rows, int& columns);
 // Writes everything, whatever the failures.
 void write_all(int fd, std::string_view bytes);
 
-}  // namespace host
+}  // namespace posix

@@ -20,7 +20,7 @@
 // From the curses layer, which is not included for its many macros.
 extern "C" int use_extended_names(bool enable);
 
-namespace host {
+namespace posix {
 
 namespace {
 
@@ -159,6 +159,7 @@ bool read_terminal_description(int fd, TerminalCaps& caps, KeyDecoder& keys, std
     caps.attributes_off = string_capability("sgr0");
     caps.bold = string_capability("bold");
     caps.blink = string_capability("blink");
+    caps.ring_bell = string_capability("bel");
     if (const char* ss = capability("Ss")) {
         caps.cursor_style = [ss](int style) { return with_parameters(ss, style); };
         caps.cursor_style_reset = string_capability("Se");
@@ -184,4 +185,4 @@ bool read_terminal_description(int fd, TerminalCaps& caps, KeyDecoder& keys, std
     return true;
 }
 
-}  // namespace host
+}  // namespace posix

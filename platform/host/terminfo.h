@@ -8,10 +8,10 @@
 #include "platform/host/key_decoder.h"
 #include "platform/native/mirror.h"
 
-namespace host {
+namespace posix {
 
 // For the terminal on fd. False, with the reason, when the description is
 // missing or cannot place the cursor.
 bool read_terminal_description(int fd, TerminalCaps& caps, KeyDecoder& keys, std::string& why);
 
-}  // namespace host
+}  // namespace posix

@@ -5,7 +5,7 @@
 #include "platform/native/printable.h"
 #include "version.h"
 
-namespace host {
+namespace native {
 
 Command read_command_line(int argc, const char* const* argv, std::string& error) {
     auto is = [&](int i, std::string_view a) { return i < argc && argv[i] == a; };
@@ -47,4 +47,4 @@ std::string help_text(std::string_view manual) {
 
 std::string version_text() { return std::string("filtmend ") + filtmend_version + "\n"; }
 
-}  // namespace host
+}  // namespace native

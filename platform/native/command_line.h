@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace native {
 
 enum class Command { run, help, version, usage_error };
 
@@ -15,4 +15,4 @@ Command read_command_line(int argc, const char* const* argv, std::string& error)
 std::string help_text(std::string_view manual = "filtmend(1)");
 std::string version_text();  // for standard output
 
-}  // namespace host
+}  // namespace native

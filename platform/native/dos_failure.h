@@ -7,7 +7,7 @@
 
 #include "platform/dos_errors.h"
 
-namespace host {
+namespace native {
 
 enum class DosAnswer : uint8_t {
     error,        // the call fails with a DOS error code
@@ -44,4 +44,4 @@ inline uint16_t dos_code_for(const DosFailure& f, Transfer transfer, const Criti
     return dos_access_denied;
 }
 
-}  // namespace host
+}  // namespace native

@@ -4,7 +4,7 @@
 
 #include "platform/dos_errors.h"
 
-namespace host {
+namespace native {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::optional<std::string> match_host_name(std::string_view dos_name,
     return best;
 }
 
-}  // namespace host
+}  // namespace native

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+namespace native {
 
 struct DosPath {
     std::vector<std::string> folders;  // from the root of drive C, "." and ".." resolved
@@ -29,4 +29,4 @@ std::string dos_upper(std::string_view name);
 std::optional<std::string> match_host_name(std::string_view dos_name,
                                            const std::vector<std::string>& host_names);
 
-}  // namespace host
+}  // namespace native

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace host {
+namespace native {
 
 namespace {
 
@@ -97,4 +97,4 @@ uint16_t alt_key_word(uint8_t ch) {
     return uint16_t(scan << 8);
 }
 
-}  // namespace host
+}  // namespace native

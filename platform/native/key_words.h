@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace native {
 
 enum class Key : uint8_t {
     none,
@@ -29,4 +29,4 @@ uint16_t alt_key_word(uint8_t ch);
 // from the keyboard, and a line that lost one is no answer.
 constexpr uint16_t refused_character_word = 0x00FD;
 
-}  // namespace host
+}  // namespace native

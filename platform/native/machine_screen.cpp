@@ -1,6 +1,6 @@
 #include "platform/native/machine_screen.h"
 
-namespace host {
+namespace native {
 
 ScreenImage screen_image(const virt::Machine& m) {
     ScreenImage s;
@@ -22,4 +22,4 @@ uint8_t screen_rows(int terminal_rows) {
     return 25;
 }
 
-}  // namespace host
+}  // namespace native

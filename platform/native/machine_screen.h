@@ -6,7 +6,7 @@
 #include "platform/native/mirror.h"
 #include "platform/virtual/machine.h"
 
-namespace host {
+namespace native {
 
 // The text screen of the active page, as the mirror takes it.
 ScreenImage screen_image(const virt::Machine& m);
@@ -17,4 +17,4 @@ ScreenImage screen_image(const virt::Machine& m);
 // which clears the screen and takes the dialogue off the terminal.
 uint8_t screen_rows(int terminal_rows);
 
-}  // namespace host
+}  // namespace native

@@ -2,13 +2,15 @@
 // terminal shows, and only the cells that differ from it are sent again.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace host {
+namespace native {
 
 // What the mirror sends, as the terminal's description spells it.
 struct TerminalCaps {
@@ -18,10 +20,14 @@ struct TerminalCaps {
     std::function<std::string(int style)> cursor_style;  // DECSCUSR numbers; may be empty
     std::string cursor_style_reset;
     std::string attributes_off, bold, blink;
+    std::string ring_bell;  // the line editor's beep
     std::function<std::string(int colour)> foreground, background;  // ANSI 0-7; may be empty
     // By n cells (n >= 1) from where the cursor stands; may be empty.
     std::function<std::string(int n)> cursor_up, cursor_down, cursor_left, cursor_right;
     bool last_cell_scrolls = false;  // a glyph in the bottom-right cell scrolls the terminal
+    // The bytes of each PC character in the terminal's character set, each
+    // one column; none: UTF-8 (cp437_glyph).
+    std::shared_ptr<const std::array<std::string, 256>> glyphs;
     int rows = 25, columns = 80;
 };
 
@@ -90,4 +96,4 @@ private:
     bool shape_changed_ = false;
 };
 
-}  // namespace host
+}  // namespace native

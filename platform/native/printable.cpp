@@ -1,6 +1,6 @@
 #include "platform/native/printable.h"
 
-namespace host {
+namespace native {
 
 std::string printable(std::string_view text) {
     static constexpr char hex[] = "0123456789ABCDEF";
@@ -20,4 +20,4 @@ std::string printable(std::string_view text) {
     return out;
 }
 
-}  // namespace host
+}  // namespace native

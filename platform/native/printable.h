@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace native {
 
 // Control bytes in caret form (^[ for Esc, ^? for DEL), bytes from 80h up
 // as \xHH; everything else as it is.
 std::string printable(std::string_view text);
 
-}  // namespace host
+}  // namespace native

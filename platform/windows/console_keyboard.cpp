@@ -7,7 +7,7 @@
 #include "platform/windows/console_keys.h"
 #include "platform/windows/run_guard.h"
 
-namespace host {
+namespace windows {
 
 namespace {
 
@@ -146,4 +146,4 @@ void ConsoleKeyboard::poll(virt::Machine& m, bool wait) {
     }
 }
 
-}  // namespace host
+}  // namespace windows

@@ -8,7 +8,7 @@
 
 #include "platform/virtual/machine.h"
 
-namespace host {
+namespace windows {
 
 class ConsoleKeyboard {
 public:
@@ -53,4 +53,4 @@ void install_control_handler(bool break_is_key, std::function<void()> farewell);
 ControlEvents take_control_events();
 void* control_event();  // signalled when an event is waiting
 
-}  // namespace host
+}  // namespace windows

@@ -5,7 +5,9 @@
 #include "platform/native/cp437.h"
 #include "platform/native/key_words.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 namespace {
 
@@ -82,4 +84,4 @@ uint16_t console_key_word(bool down, uint16_t vk, uint16_t ch, uint32_t state) {
     return character_word(ch);
 }
 
-}  // namespace host
+}  // namespace windows

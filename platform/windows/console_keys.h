@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace windows {
 
 // One key event of ReadConsoleInputW: its virtual-key code, its UTF-16
 // character and its control-key state. 0 when the PC would see no key: a
@@ -13,4 +13,4 @@ namespace host {
 // go, as on the PC.
 uint16_t console_key_word(bool down, uint16_t virtual_key, uint16_t ch, uint32_t control_state);
 
-}  // namespace host
+}  // namespace windows

@@ -6,7 +6,9 @@
 
 #include "platform/native/cp437.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 namespace {
 
@@ -140,4 +142,9 @@ void ConsoleScreen::give_back() {
     if (!fresh) WriteConsoleW(out_, L"\r\n", 2, &written, nullptr);
 }
 
-}  // namespace host
+void beep() {
+    constexpr DWORD pitch_hz = 896, length_ms = 200;  // the pitch of the PC BIOS's bell
+    Beep(pitch_hz, length_ms);
+}
+
+}  // namespace windows

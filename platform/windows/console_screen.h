@@ -9,7 +9,9 @@
 
 #include "platform/native/mirror.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 class ConsoleScreen {
 public:
@@ -53,4 +55,8 @@ private:
     bool given_back_ = false;
 };
 
-}  // namespace host
+// The PC speaker's beep: a short tone, which the console's own bell would
+// not give everywhere (Wine's console drops it).
+void beep();
+
+}  // namespace windows

@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/entry.h"
 #include "platform/native/command_line.h"
 #include "platform/native/machine_screen.h"
 #include "platform/native/printable.h"
+#include "platform/native/verdict.h"
 #include "platform/virtual/machine.h"
 #include "platform/windows/console_keyboard.h"
 #include "platform/windows/console_screen.h"
@@ -42,14 +42,14 @@ std::string with_cr_lf(const std::string& text) {
 
 void report(const std::string& message) {
     uint32_t e;
-    if (void* err = host::standard_handle(2)) host::write_fully(err, with_cr_lf("filtmend: " + message + "\n"), e);
+    if (void* err = windows::standard_handle(2)) windows::write_fully(err, with_cr_lf("filtmend: " + message + "\n"), e);
 }
 
 // --help and --version: standard output only.
 int show(const std::string& text) {
     uint32_t e = 0;
-    if (host::write_fully(host::standard_handle(1), with_cr_lf(text), e)) return 0;
-    report(std::string("standard output: ") + host::error_text(e));
+    if (windows::write_fully(windows::standard_handle(1), with_cr_lf(text), e)) return 0;
+    report(std::string("standard output: ") + windows::error_text(e));
     return 1;
 }
 
@@ -62,8 +62,8 @@ std::wstring current_folder() {
     return path;
 }
 
-host::ConsoleScreen* screen_to_give_back = nullptr;
-host::ConsoleKeyboard* keyboard_to_give_back = nullptr;
+windows::ConsoleScreen* screen_to_give_back = nullptr;
+windows::ConsoleKeyboard* keyboard_to_give_back = nullptr;
 
 void give_console_back() {
     if (screen_to_give_back) screen_to_give_back->give_back();
@@ -81,28 +81,28 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
 int main(int argc, char** argv) {
     const char* names[] = {"input", "output", "error"};
     for (int i = 0; i < 3; ++i)
-        if (!host::standard_handle(i)) {
+        if (!windows::standard_handle(i)) {
             if (i != 2) report(std::string("standard ") + names[i] + " is closed; nothing was done");
             return 2;
         }
     std::string usage_error;
-    switch (host::read_command_line(argc, argv, usage_error)) {
-    case host::Command::run:
+    switch (native::read_command_line(argc, argv, usage_error)) {
+    case native::Command::run:
         break;
-    case host::Command::help:
-        return show(host::help_text(manual_name));
-    case host::Command::version:
-        return show(host::version_text());
-    case host::Command::usage_error: {
+    case native::Command::help:
+        return show(native::help_text(manual_name));
+    case native::Command::version:
+        return show(native::version_text());
+    case native::Command::usage_error: {
         uint32_t e;
-        host::write_fully(host::standard_handle(2), with_cr_lf(usage_error), e);
+        windows::write_fully(windows::standard_handle(2), with_cr_lf(usage_error), e);
         return 2;
     }
     }
 
-    void* in_handle = host::standard_handle(0);
-    void* out_handle = host::standard_handle(1);
-    HandleKind in = host::handle_kind(in_handle), out = host::handle_kind(out_handle);
+    void* in_handle = windows::standard_handle(0);
+    void* out_handle = windows::standard_handle(1);
+    HandleKind in = windows::handle_kind(in_handle), out = windows::handle_kind(out_handle);
     bool keyboard = in == HandleKind::console;
     void* display = out == HandleKind::console ? out_handle : nullptr;
     if (!display && keyboard) {
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         if (console != INVALID_HANDLE_VALUE) display = console;
     }
 
-    std::optional<host::ConsoleScreen> screen;
+    std::optional<windows::ConsoleScreen> screen;
     if (display) {
         screen.emplace();
         if (!screen->open(display)) {
@@ -128,23 +128,29 @@ int main(int argc, char** argv) {
     SetUnhandledExceptionFilter(on_crash);
 
     virt::Machine m;
+    m.refuse_registers_not_given = false;  // the tests' check, not the user's
     m.connect(0, in);
     m.connect(1, out);
     // The machine starts with the 80 x 25 screen; set up anew only for another.
     uint8_t mode = screen && screen->columns() < 80 ? 1 : 3;
-    uint8_t rows = screen ? host::screen_rows(screen->rows()) : 25;
+    uint8_t rows = screen ? native::screen_rows(screen->rows()) : 25;
     if (mode != 3 || rows != 25) m.set_display(virt::Adapter::vga, mode, rows);
 
-    host::WindowsDrive drive(current_folder(), [&m](uint8_t code, host::Transfer transfer) {
-        m.drive_critical_error(code, transfer == host::Transfer::writing);
+    windows::WindowsDrive drive(current_folder(), [&m](uint8_t code, native::Transfer transfer) {
+        m.drive_critical_error(code, transfer == native::Transfer::writing);
     });
     m.drive = &drive;
 
-    host::OutputFile output(out_handle);
+    windows::OutputFile output(out_handle);
+    int beeps_sounded = 0;
     auto draw = [&] {
         if (!screen) return;
-        host::RunGuard guard;
-        screen->draw(host::screen_image(m));
+        {
+            windows::RunGuard guard;
+            screen->draw(native::screen_image(m));
+        }
+        // The line editor's beeps since the last draw, each as the PC gives it.
+        for (; beeps_sounded < m.beeps; ++beeps_sounded) windows::beep();
     };
     // Before any answer is taken, what was written must have gone out: a
     // program that cannot show its warning must not act.
@@ -156,13 +162,13 @@ int main(int argc, char** argv) {
     // failed write then leaves the file alone.
     drive.before_open = send_output;
 
-    std::optional<host::ConsoleKeyboard> kb;
+    std::optional<windows::ConsoleKeyboard> kb;
     if (keyboard) {
         kb.emplace(in_handle);
         keyboard_to_give_back = &*kb;
         kb->before_wait = draw;
     }
-    if (screen || keyboard) host::install_control_handler(keyboard, give_console_back);
+    if (screen || keyboard) windows::install_control_handler(keyboard, give_console_back);
     // Last of the set-up: a title shows that the keys are the program's now.
     if (screen) screen->show_title();
     m.poll_keys = [&](virt::Machine& machine, bool wait) {
@@ -171,7 +177,7 @@ int main(int argc, char** argv) {
         else if (wait) throw virt::Terminated{1, false};  // no keyboard will ever answer
     };
 
-    std::optional<host::InputFile> input;
+    std::optional<windows::InputFile> input;
     if (in == HandleKind::file) {
         input.emplace(in_handle);
         input->before_read = [&] {
@@ -185,32 +191,15 @@ int main(int argc, char** argv) {
             if (!output.put(b)) throw virt::Terminated{1, false};
         };
 
-    auto finish = [&](int code, std::string failure) {
+    auto give_back = [&] {
         draw();
         output.flush();
-        host::RunGuard guard;
+        windows::RunGuard guard;
         give_console_back();
-        const std::string& changed = drive.changed_file();
-        if (output.error()) {
-            failure = std::string("standard output: ") + host::error_text(output.error()) + "; the run was stopped";
-            if (!changed.empty()) failure += " after " + host::printable(changed) + " was changed";
-            code = 1;
-        } else if (code != 0 && !changed.empty() && failure.empty()) {
-            failure = "the run failed after " + host::printable(changed) + " was changed";
-        }
-        if (!failure.empty()) report(failure);
-        return code;
+        return native::RunEnd{output.error() ? windows::error_text(output.error()) : "", drive.changed_file()};
     };
-    // The program's own end leaves the process at once: nothing is held
-    // that the system does not take back.
-    m.on_terminate = [&](uint8_t code) { std::_Exit(finish(code, "")); };
-
-    int code = 1;
-    std::string failure;
-    try {
-        code = m.run([] { program_entry(); });
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    return finish(code, failure);
+    return native::run_program(m, give_back, [](const std::string& failure) {
+        windows::RunGuard guard;
+        report(failure);
+    });
 }

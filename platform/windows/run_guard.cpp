@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace host {
+namespace windows {
 
 namespace {
 
@@ -21,4 +21,4 @@ CRITICAL_SECTION& guard() {
 void enter_run_guard() { EnterCriticalSection(&guard()); }
 void leave_run_guard() { LeaveCriticalSection(&guard()); }
 
-}  // namespace host
+}  // namespace windows

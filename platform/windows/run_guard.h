@@ -4,7 +4,7 @@
 // the program.
 #pragma once
 
-namespace host {
+namespace windows {
 
 void enter_run_guard();
 void leave_run_guard();
@@ -16,4 +16,4 @@ struct RunGuard {
     RunGuard& operator=(const RunGuard&) = delete;
 };
 
-}  // namespace host
+}  // namespace windows

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace host {
+namespace windows {
 
 namespace {
 
@@ -61,4 +61,4 @@ bool OutputFile::flush() {
     return !error_;
 }
 
-}  // namespace host
+}  // namespace windows

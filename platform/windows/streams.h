@@ -9,7 +9,7 @@
 
 #include "platform/virtual/machine.h"
 
-namespace host {
+namespace windows {
 
 // A standard handle (0, 1, 2); nullptr when the process has none.
 void* standard_handle(int which);
@@ -48,4 +48,4 @@ private:
     std::string buffer_;
 };
 
-}  // namespace host
+}  // namespace windows

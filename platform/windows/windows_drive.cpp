@@ -8,7 +8,9 @@
 #include "platform/windows/run_guard.h"
 #include "platform/windows/windows_errors.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 namespace {
 
@@ -257,4 +259,4 @@ uint16_t WindowsDrive::seek(int file, uint32_t position) {
     return 0;
 }
 
-}  // namespace host
+}  // namespace windows

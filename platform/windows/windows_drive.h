@@ -10,7 +10,9 @@
 #include "platform/native/dos_failure.h"
 #include "platform/virtual/drive.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 class WindowsDrive : public virt::Drive {
 public:
@@ -68,4 +70,4 @@ private:
 // A DOS name's bytes (the PC's character set) as UTF-16.
 std::wstring wide_from_pc(const std::string& bytes);
 
-}  // namespace host
+}  // namespace windows

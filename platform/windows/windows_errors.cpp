@@ -6,7 +6,9 @@
 
 #include "platform/dos_errors.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 namespace {
 
@@ -88,4 +90,4 @@ const char* error_text(uint32_t e) {
     return text;
 }
 
-}  // namespace host
+}  // namespace windows

@@ -6,7 +6,9 @@
 
 #include "platform/native/dos_failure.h"
 
-namespace host {
+namespace windows {
+
+using namespace native;  // the parts every native program shares
 
 // error: what GetLastError gave.
 DosFailure dos_failure(uint32_t error, Transfer transfer);
@@ -18,4 +20,4 @@ uint16_t extended_dos_error(uint32_t error, uint16_t dos_code);
 // The system's own text for an error, on one line.
 const char* error_text(uint32_t error);
 
-}  // namespace host
+}  // namespace windows

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* prompt = "Do you wish to continue";
 constexpr const char* shown_prompt = "Do you wish to continue? ";
-constexpr PromptFormat answer_format = {1, 0x00};
+constexpr PromptFormat answer_format = {0x00};
 
 constexpr uint16_t enter = 0x1C0D, esc = 0x011B, ctrl_u = 0x1615, ctrl_c = 0x2E03, ctrl_break = 0x0000,
                    ctrl_t = 0x1414, left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00,
@@ -56,6 +56,7 @@ void script(Machine& m, std::vector<Keys> groups, std::function<void(Machine&)> 
 struct Asked {
     int exit_code = -1;
     bool returned = false;
+    bool as_typed = false;  // what input_answer gave: the line lost nothing typed
     Text answer;
     std::string text() const { return std::string(reinterpret_cast<const char*>(answer.data), answer.length); }
 };
@@ -68,8 +69,7 @@ Asked ask(Machine& m, std::function<void()> before = {}, std::function<void()> a
     a.exit_code = test::run_main(m, [&] {
         clear_screen();
         if (before) before();
-        Text* const variables[] = {&a.answer};
-        input_answer(literal(prompt), format, variables);
+        a.as_typed = input_answer(literal(prompt), format, a.answer);
         a.returned = true;
         if (after) after();
         end_program(0);
@@ -221,6 +221,50 @@ TEST(Input, AnErrorWhileTakingTheItemIsShownAndTheLineAskedAgain) {
     EXPECT_EQ(rows(m, 7), (std::vector<std::string>{first.substr(0, 80), first.substr(80), "",
                                                     "Out of string space", "Redo from start",
                                                     "Do you wish to continue? Y", ""}));
+}
+
+TEST(Input, AfterAnItemsErrorTheTrapIsGoneAndALaterErrorIsReported) {
+    // The first line's item does not fit in the small space; the input then
+    // ends before the next line's CR, which must be the fatal report, not
+    // the trap of the line before.
+    Machine m;
+    m.redirect_stdin(letters(60) + "\r" + "Y");
+    m.redirect_stdout();
+    Asked a = ask(m, [] { string_space_reset(64); });
+    EXPECT_FALSE(a.returned);
+    EXPECT_EQ(a.exit_code, 1);
+    EXPECT_EQ(m.stdout_bytes, shown_prompt + letters(60) + "\r\n\r\nOut of string space\r\nRedo from start\r\n" +
+                                  shown_prompt + "\r\nInput past end of file in module FILTMEND at address 1010:0000\r\n");
+}
+
+TEST(Input, TheAnswerIsAllThatTheInputLeavesInTheStringSpace) {
+    // As much room is left after the input as after storing the same answer
+    // directly: the item taken from the line is given back.
+    auto room_after = [](std::function<void(Text&)> store) {
+        Machine m;
+        type(m, keys("a fairly long answer", {enter}));
+        static Text answer;
+        static Text filler[200];
+        int blocks = -1;
+        test::run_main(m, [&] {
+            clear_screen();
+            string_space_reset(512);
+            answer = Text{};
+            store(answer);
+            blocks = 0;
+            for (Text& t : filler) {
+                t = Text{};
+                if (!space_allocate(t, 8)) break;
+                ++blocks;
+            }
+            end_program(0);
+        });
+        return blocks;
+    };
+    int direct = room_after([](Text& t) { text_assign(t, literal("a fairly long answer")); });
+    int asked = room_after([](Text& t) { input_answer(literal(prompt), answer_format, t); });
+    EXPECT_GT(direct, 0);
+    EXPECT_EQ(asked, direct);
 }
 
 TEST(Input, The256thCharacterTypedIsRefusedWithABeep) {
@@ -390,6 +434,42 @@ TEST(Input, ALongLineKeepsItsFirst255CharactersAndNothingAfter) {
     }
 }
 
+TEST(Input, SaysWhetherTheAcceptedLineLostACharacterTypedIntoIt) {
+    // Each line starts afresh: a refused line that lost a character is
+    // forgotten with it, and only the accepted line counts.
+    struct Case {
+        const char* name;
+        std::string input;  // redirected; else typed as a paste
+        bool redirected;
+        std::string item;
+        bool as_typed;
+        int lines = 1;
+    };
+    const std::string blanks(254, ' ');
+    const Case cases[] = {
+        {"Y", "Y\r", true, "Y", true},
+        {"FEh and Y read", "\xFEY\r", true, "Y", false},
+        {"a full line, Home, Ins and N read", "Y" + blanks + "\x0B\x12N\r", true, "Y", false},
+        {"Y and 300 blanks read", "Y" + std::string(300, ' ') + "\r", true, "Y", true},
+        {"a line that lost a character and holds a comma, then Y", "Y," + blanks + "N\rY\r", true, "Y", true, 2},
+        {"Y, then a line that lost a character", "Y,\r\xFEY\r", true, "Y", false, 2},
+        {"240 blanks, Y, 14 blanks and NO pasted", std::string(240, ' ') + "Y" + std::string(14, ' ') + "NO", false, "Y", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        if (c.redirected) m.redirect_stdin(c.input);
+        else script(m, {keys(c.input, {enter})});
+        Asked a = ask(m);
+        ASSERT_TRUE(a.returned);
+        EXPECT_EQ(a.text(), c.item);
+        EXPECT_EQ(a.as_typed, c.as_typed);
+        int redo = 0;
+        for (const std::string& r : rows(m, 25)) redo += r == "Redo from start";
+        EXPECT_EQ(redo, c.lines - 1);
+    }
+}
+
 TEST(Input, RedirectedInputThatEndsBeforeTheCarriageReturnRaises62) {
     Machine m;
     m.redirect_stdin("Y");
@@ -555,7 +635,7 @@ TEST(Input, FormatFlagsLeaveOutTheQuestionMarkOrKeepTheLine) {
     for (const Case& c : cases) {
         Machine m;
         type(m, keys("Y", {enter}));
-        const PromptFormat format = {1, c.flags};
+        const PromptFormat format = {c.flags};
         Asked a = ask(m, {}, [] { print_line(literal("next")); }, format);
         EXPECT_EQ(a.text(), "Y");
         EXPECT_EQ(rows(m, 2), c.rows) << int(c.flags);

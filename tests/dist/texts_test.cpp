@@ -36,7 +36,7 @@ std::string from_cp437(const std::string& dos) {
     std::string out;
     for (unsigned char c : dos) {
         if (c < 0x80) out += char(c);
-        else out += host::cp437_glyph(c);
+        else out += native::cp437_glyph(c);
     }
     return out;
 }

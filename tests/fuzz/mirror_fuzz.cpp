@@ -31,8 +31,8 @@ constexpr int terminal_columns[4] = {80, 40, 79, 100};
     std::abort();
 }
 
-host::TerminalCaps caps_for(uint8_t choice) {
-    host::TerminalCaps caps;
+native::TerminalCaps caps_for(uint8_t choice) {
+    native::TerminalCaps caps;
     caps.move = [](int row, int col) { return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H"; };
     caps.clear = "\x1b[H\x1b[2J";
     caps.cursor_hidden = "\x1b[?25l";
@@ -53,22 +53,22 @@ host::TerminalCaps caps_for(uint8_t choice) {
 }
 
 struct Watch {
-    const host::TerminalCaps& caps;
-    host::Mirror mirror;
+    const native::TerminalCaps& caps;
+    native::Mirror mirror;
     TerminalModel terminal;
 
-    explicit Watch(const host::TerminalCaps& c) : caps(c), mirror(c), terminal(c.rows, c.columns) {}
+    explicit Watch(const native::TerminalCaps& c) : caps(c), mirror(c), terminal(c.rows, c.columns) {}
 
-    void update(const virt::Machine& m) { update(host::screen_image(m)); }
+    void update(const virt::Machine& m) { update(native::screen_image(m)); }
 
-    void update(const host::ScreenImage& s) {
+    void update(const native::ScreenImage& s) {
         std::string why;
         if (!terminal.take(mirror.update(s), false, why)) fault(why);
         int rows = std::min(s.rows, caps.rows), columns = std::min(s.columns, caps.columns);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 if (caps.last_cell_scrolls && r == caps.rows - 1 && c == caps.columns - 1) continue;
-                std::string_view due = host::cp437_glyph(uint8_t(s.cells[size_t(r * s.columns + c)]));
+                std::string_view due = native::cp437_glyph(uint8_t(s.cells[size_t(r * s.columns + c)]));
                 if (terminal.glyph(r, c) != due)
                     fault("the terminal does not show the screen at row " + std::to_string(r) + ", column " +
                           std::to_string(c) + ": " + terminal.glyph(r, c) + " for " + std::string(due));
@@ -82,7 +82,7 @@ struct Watch {
 // attribute; a cell byte pair of FFh FFh instead moves the cursor and sets
 // its shape. The terminal is checked after every edit.
 void edit_screens(Watch& watch, const uint8_t* p, size_t n) {
-    host::ScreenImage s;
+    native::ScreenImage s;
     s.rows = 25;
     s.columns = (n > 0 && (p[0] & 1)) ? 40 : 80;
     s.cells.assign(size_t(s.rows * s.columns), 0x0720);
@@ -106,7 +106,7 @@ void edit_screens(Watch& watch, const uint8_t* p, size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    host::TerminalCaps caps = caps_for(data[0]);
+    native::TerminalCaps caps = caps_for(data[0]);
     if (data[0] & 0x80) {
         Watch watch(caps);
         edit_screens(watch, data + 1, size - 1);

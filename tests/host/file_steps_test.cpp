@@ -277,8 +277,8 @@ std::vector<std::string> trace_lines(const fs::path& log) {
     return lines;
 }
 
-size_t first_line(const std::vector<std::string>& lines, const std::string& start) {
-    for (size_t i = 0; i < lines.size(); ++i)
+size_t first_line(const std::vector<std::string>& lines, const std::string& start, size_t from = 0) {
+    for (size_t i = from; i < lines.size(); ++i)
         if (lines[i].starts_with(start)) return i;
     return lines.size();
 }
@@ -305,10 +305,11 @@ TEST(FileSteps, TheRecordIsOnTheDiskBeforeTheSuccessLine) {
         ++open;
     ASSERT_LT(open, lines.size()) << native::read_file(log).value_or("");
     std::string fd = lines[open].substr(lines[open].rfind("= ") + 2);
-    size_t record = first_line(lines, "write(" + fd + ", \"*.*\\0\\0");
+    // The loader may have used the same descriptor before: look after the open.
+    size_t record = first_line(lines, "write(" + fd + ", \"*.*\\0\\0", open);
     size_t sync = lines.size();
-    for (std::string call : {"fdatasync(", "fsync("}) sync = std::min(sync, first_line(lines, call + fd + ")"));
-    size_t closed = first_line(lines, "close(" + fd + ")");
+    for (std::string call : {"fdatasync(", "fsync("}) sync = std::min(sync, first_line(lines, call + fd + ")", open));
+    size_t closed = first_line(lines, "close(" + fd + ")", open);
     size_t success = first_line(lines, "write(1, \"The patch was successful");
     std::string all = native::read_file(log).value_or("");
     EXPECT_LT(record, lines.size()) << all;

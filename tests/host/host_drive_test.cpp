@@ -23,8 +23,8 @@
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
-using host::HostDrive;
-using host::Transfer;
+using posix::HostDrive;
+using native::Transfer;
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <iomanip>
 #include <sstream>
 
-using host::Key;
-using host::KeyDecoder;
+using native::Key;
+using posix::KeyDecoder;
 
 namespace {
 
@@ -222,19 +222,19 @@ TEST(KeyDecoder, TerminfoSequencesComeFirst) {
     KeyDecoder d;
     d.add_sequence("\x1b[1~", Key::home, 0);
     d.add_sequence("\x1b[G", Key::del, 0);          // a form the built-in parser does not know
-    d.add_sequence("\x1bOa", Key::up, host::ctrl);  // overriding the built-in rxvt reading
+    d.add_sequence("\x1bOa", Key::up, native::ctrl);  // overriding the built-in rxvt reading
     EXPECT_EQ(decode(d, "\x1b[G"), "5300");
     EXPECT_EQ(decode(d, "\x1bOa"), "8D00");
     EXPECT_EQ(decode(d, "\x1b[1~"), "4700");
 }
 
 TEST(KeyDecoder, ModifiedKeysGetTheWordsOfTheBiosTables) {
-    EXPECT_EQ(host::key_word(Key::f1, 0), 0x3B00);
-    EXPECT_EQ(host::key_word(Key::f10, host::ctrl), 0x6700);
-    EXPECT_EQ(host::key_word(Key::escape, host::alt), 0x0100);
-    EXPECT_EQ(host::key_word(Key::backspace, host::ctrl), 0x0E7F);
-    EXPECT_EQ(host::key_word(Key::tab, host::ctrl), 0x9400);
-    EXPECT_EQ(host::alt_key_word(' '), 0x3920);
-    EXPECT_EQ(host::alt_key_word('/'), 0x3500);
-    EXPECT_EQ(host::byte_key_word(0x82), 0x0082);
+    EXPECT_EQ(native::key_word(Key::f1, 0), 0x3B00);
+    EXPECT_EQ(native::key_word(Key::f10, native::ctrl), 0x6700);
+    EXPECT_EQ(native::key_word(Key::escape, native::alt), 0x0100);
+    EXPECT_EQ(native::key_word(Key::backspace, native::ctrl), 0x0E7F);
+    EXPECT_EQ(native::key_word(Key::tab, native::ctrl), 0x9400);
+    EXPECT_EQ(native::alt_key_word(' '), 0x3920);
+    EXPECT_EQ(native::alt_key_word('/'), 0x3500);
+    EXPECT_EQ(native::byte_key_word(0x82), 0x0082);
 }

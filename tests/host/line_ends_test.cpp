@@ -5,14 +5,14 @@
 namespace {
 
 std::string read_through(const std::string& file) {
-    host::InputLineEnds conv;
+    posix::InputLineEnds conv;
     std::string out;
     for (unsigned char c : file) conv.convert(c, out);
     return out;
 }
 
 std::string write_through(const std::string& program) {
-    host::OutputLineEnds conv;
+    posix::OutputLineEnds conv;
     std::string out;
     for (unsigned char c : program) conv.convert(c, out);
     conv.finish(out);
@@ -51,7 +51,7 @@ TEST(OutputLineEnds, CarriageReturnAndLineFeedGoOutAsLineFeed) {
 }
 
 TEST(OutputLineEnds, AHeldCarriageReturnWaitsForTheNextByte) {
-    host::OutputLineEnds conv;
+    posix::OutputLineEnds conv;
     std::string out;
     conv.convert('\r', out);
     EXPECT_EQ(out, "");

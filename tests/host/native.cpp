@@ -143,8 +143,10 @@ Finished run_detached(const std::vector<std::string>& argv, const fs::path& fold
 
 TmuxPane::TmuxPane(const fs::path& control, const Launch& launch) : control_(control) {
     socket_ = (control / "tmux.sock").string();
+    // A terminal that shows UTF-8, as most are, unless the prefix says
+    // otherwise.
     std::string program =
-        launch.prefix + "\necho $$ > " + shell_quote((control / "pid").string()) + "\nexec " +
+        "export LC_ALL=C.UTF-8\n" + launch.prefix + "\necho $$ > " + shell_quote((control / "pid").string()) + "\nexec " +
         (launch.command.empty() ? shell_quote(FILTMEND_PROGRAM) : launch.command) + " " + launch.redirections + "\n";
     write_file(control / "program.sh", program);
     // The run waits until the pane's output is recorded; at its end a marker
@@ -202,6 +204,7 @@ std::vector<std::string> TmuxPane::rows() {
 int TmuxPane::cursor_row() { return std::atoi(format("#{cursor_y}").c_str()) + 1; }
 int TmuxPane::cursor_col() { return std::atoi(format("#{cursor_x}").c_str()) + 1; }
 bool TmuxPane::cursor_visible() { return format("#{cursor_flag}") == "1"; }
+bool TmuxPane::bell_rung() { return format("#{window_bell_flag}") == "1"; }
 
 std::string TmuxPane::screen_text() {
     std::string s;

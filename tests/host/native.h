@@ -79,6 +79,7 @@ public:
     int cursor_row();                 // from 1
     int cursor_col();
     bool cursor_visible();
+    bool bell_rung();  // the terminal's bell, since the pane started
     std::string screen_text();  // for failure messages
 
     // Polls the screen until the condition holds (false after a minute).

@@ -21,9 +21,9 @@
 
 #include "tests/support/temp_folder.h"
 
-using host::DosAnswer;
-using host::DosFailure;
-using host::Transfer;
+using native::DosAnswer;
+using native::DosFailure;
+using native::Transfer;
 
 namespace {
 
@@ -137,7 +137,7 @@ TEST(PosixErrors, RealFailingCallsGetWhatDosWouldAnswer) {
             continue;
         }
         ASSERT_EQ(e, c.posix) << c.what << ": the call failed with " << (e > 0 ? std::strerror(e) : "nothing");
-        EXPECT_EQ(host::dos_failure(e, c.transfer), c.dos) << c.what;
+        EXPECT_EQ(posix::dos_failure(e, c.transfer), c.dos) << c.what;
     }
 }
 

@@ -295,6 +295,19 @@ Scenario load_scenario(const std::string& path) {
     return parse_scenario(std::filesystem::path(path).stem().string(), text.str());
 }
 
+std::vector<std::string> stageable_scenario_paths(const std::string& folder,
+                                                  const std::function<std::string(const Scenario&)>& cannot_stage) {
+    std::vector<std::string> out;
+    for (const std::string& path : scenario_paths(folder)) {
+        try {
+            if (!cannot_stage(load_scenario(path)).empty()) continue;
+        } catch (const std::exception&) {
+        }
+        out.push_back(path);
+    }
+    return out;
+}
+
 std::vector<std::string> scenario_paths(const std::string& folder) {
     std::vector<std::string> out;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -89,6 +90,11 @@ struct Scenario {
 Scenario parse_scenario(const std::string& name, const std::string& text);
 Scenario load_scenario(const std::string& path);
 std::vector<std::string> scenario_paths(const std::string& folder);
+// Of them, those that a runner can stage: cannot_stage says why not ("" when
+// it can). A runner registers only these, so that a skip that remains is a
+// real one; a scenario that does not load is kept, for its test to fail.
+std::vector<std::string> stageable_scenario_paths(const std::string& folder,
+                                                  const std::function<std::string(const Scenario&)>& cannot_stage);
 
 // "SSSS" in an expected row or output stands for any four hex digits, or
 // for load_segment's exactly where the runner knows it.

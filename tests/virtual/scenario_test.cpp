@@ -84,7 +84,6 @@ std::vector<Ending> endings() {
 
 TEST_P(ScenarioOnModel, PlaysAsTheSuiteSays) {
     Scenario s = test::load_scenario(GetParam());
-    if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
     SCOPED_TRACE(s.name + ": " + s.title);
     play(s);
 }
@@ -94,7 +93,6 @@ TEST_P(ScenarioOnModel, PlaysAsTheSuiteSays) {
 // many programs in one process.
 TEST_P(ScenarioOnModel, RunsAsFreshAfterEachEnding) {
     Scenario s = test::load_scenario(GetParam());
-    if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
     for (const Ending& before : endings()) {
         SCOPED_TRACE(std::string("after a run that ended: ") + before.name);
         virt::Machine first;
@@ -108,7 +106,9 @@ TEST_P(ScenarioOnModel, RunsAsFreshAfterEachEnding) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Suite, ScenarioOnModel, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)),
+std::string cannot_stage(const Scenario& s) { return s.runs_on("model") ? "" : "not staged on the modelled PC"; }
+
+INSTANTIATE_TEST_SUITE_P(Suite, ScenarioOnModel, testing::ValuesIn(test::stageable_scenario_paths(SCENARIO_DIR, cannot_stage)),
                          [](const testing::TestParamInfo<std::string>& info) {
                              return test::scenario_test_name(info.param);
                          });

@@ -29,7 +29,7 @@ protected:
                             OPEN_EXISTING, 0, nullptr);
         DWORD mode;
         if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) GTEST_SKIP() << "no console here";
-        host::install_control_handler(true, {});
+        windows::install_control_handler(true, {});
     }
     void TearDown() override {
         if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
@@ -42,10 +42,10 @@ protected:
     void send(DWORD event) {
         if (!GenerateConsoleCtrlEvent(event, 0) && event == CTRL_BREAK_EVENT)
             GTEST_SKIP() << "this console sends no Ctrl-Break (Wine's does not)";
-        ASSERT_EQ(WaitForSingleObject(host::control_event(), 10000), WAIT_OBJECT_0);
-        SetEvent(host::control_event());  // for the keyboard's own wait
+        ASSERT_EQ(WaitForSingleObject(windows::control_event(), 10000), WAIT_OBJECT_0);
+        SetEvent(windows::control_event());  // for the keyboard's own wait
     }
-    std::deque<uint16_t> poll(host::ConsoleKeyboard& kb, virt::Machine& m) {
+    std::deque<uint16_t> poll(windows::ConsoleKeyboard& kb, virt::Machine& m) {
         kb.poll(m, true);
         return m.key_buffer;
     }
@@ -56,7 +56,7 @@ protected:
 }  // namespace
 
 TEST_F(ConsoleKeyboardTest, KeysComeInTheOrderTypedAndCtrlCAfterThem) {
-    host::ConsoleKeyboard kb(input);
+    windows::ConsoleKeyboard kb(input);
     virt::Machine m;
     type({key('A', L'a'), key('A', L'a', false), key('B', L'b'), key(VK_SHIFT, 0, true, SHIFT_PRESSED)});
     ASSERT_NO_FATAL_FAILURE(send(CTRL_C_EVENT));
@@ -65,7 +65,7 @@ TEST_F(ConsoleKeyboardTest, KeysComeInTheOrderTypedAndCtrlCAfterThem) {
 }
 
 TEST_F(ConsoleKeyboardTest, CtrlBreakEmptiesTheBufferAndLeavesItsWord) {
-    host::ConsoleKeyboard kb(input);
+    windows::ConsoleKeyboard kb(input);
     virt::Machine m;
     m.key_buffer = {0x1E61};
     type({key('B', L'b')});
@@ -80,7 +80,7 @@ TEST_F(ConsoleKeyboardTest, TheInputModesAreGivenBack) {
     SetConsoleMode(input, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
     GetConsoleMode(input, &before);
     {
-        host::ConsoleKeyboard kb(input);
+        windows::ConsoleKeyboard kb(input);
         GetConsoleMode(input, &during);
         kb.give_back();
     }

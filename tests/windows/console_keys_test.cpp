@@ -75,6 +75,6 @@ const Case cases[] = {
 TEST(ConsoleKeys, EventsBecomeThePcsKeyWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(host::console_key_word(c.down, c.vk, c.ch, c.state), c.word) << std::hex << c.word;
+        EXPECT_EQ(windows::console_key_word(c.down, c.vk, c.ch, c.state), c.word) << std::hex << c.word;
     }
 }

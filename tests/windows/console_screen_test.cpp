@@ -32,8 +32,8 @@ protected:
     SHORT top = 0, left = 0;
 };
 
-host::ScreenImage screen_with(std::initializer_list<std::pair<int, uint16_t>> cells) {
-    host::ScreenImage s;
+native::ScreenImage screen_with(std::initializer_list<std::pair<int, uint16_t>> cells) {
+    native::ScreenImage s;
     s.cells.assign(size_t(s.rows * s.columns), 0x0720);
     for (auto [at, cell] : cells) s.cells[size_t(at)] = cell;
     s.cursor_row = 1;
@@ -45,7 +45,7 @@ host::ScreenImage screen_with(std::initializer_list<std::pair<int, uint16_t>> ce
 }  // namespace
 
 TEST_F(ConsoleScreenTest, ShowsThePcsCellsWithTheirAttributes) {
-    host::ConsoleScreen screen;
+    windows::ConsoleScreen screen;
     ASSERT_TRUE(screen.open(out));
     // 'A' bright white on blue; the PC's double line (CDh); a blinking cell
     // shows with a bright background.
@@ -70,10 +70,10 @@ TEST_F(ConsoleScreenTest, GivesTheConsolesStateBack) {
     DWORD mode = 0;
     GetConsoleMode(out, &mode);
     {
-        host::ConsoleScreen screen;
+        windows::ConsoleScreen screen;
         ASSERT_TRUE(screen.open(out));
         screen.show_title();
-        host::ScreenImage s = screen_with({{0, 0x4F41}});
+        native::ScreenImage s = screen_with({{0, 0x4F41}});
         s.cursor_visible = false;
         s.cursor_col = 0;  // at the start of the blank row below the text
         screen.draw(s);

@@ -396,3 +396,26 @@ TEST(WindowsConsole, CtrlCIsTheBreakWhenTheParentStartedTheProgramWithCtrlCIgnor
     EXPECT_TRUE(pane.modes_restored());
     EXPECT_EQ(f.target(), native::target_bytes());
 }
+
+// The line editor's beep sounds on the console's terminal: for a key it
+// does not take, and for the 256th character of a paste, which it refuses.
+TEST(WindowsConsole, TheLineEditorsBeepSounds) {
+    for (bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "the 256th character" : "Up");
+        Folder f;
+        fs::path control = f.temp.path() / "control";
+        fs::create_directory(control);
+        native::TmuxPane::Launch launch;
+        launch.folder = f.c;
+        native::TmuxPane pane(control, launch);
+        ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
+        EXPECT_FALSE(pane.bell_rung());
+        if (paste) pane.send_text(std::string(256, 'n'));
+        else pane.send_key("Up");
+        EXPECT_TRUE(pane.wait_until([&] { return pane.bell_rung(); }));
+        pane.send_key("Enter");
+        ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+        EXPECT_EQ(pane.exit_code(), 0);
+        EXPECT_EQ(f.target(), native::target_bytes());
+    }
+}

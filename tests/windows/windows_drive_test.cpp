@@ -13,7 +13,7 @@ namespace {
 struct Drive {
     wintest::Folder folder;
     int criticals = 0;
-    host::WindowsDrive drive{folder.path(), [this](uint8_t, host::Transfer) { ++criticals; }};
+    windows::WindowsDrive drive{folder.path(), [this](uint8_t, native::Transfer) { ++criticals; }};
 };
 
 HANDLE writer_of(const std::wstring& path) {

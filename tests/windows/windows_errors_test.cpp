@@ -12,9 +12,9 @@
 
 namespace {
 
-using host::DosAnswer;
-using host::DosFailure;
-using host::Transfer;
+using native::DosAnswer;
+using native::DosFailure;
+using native::Transfer;
 
 HANDLE open_file(const std::wstring& path, DWORD access, DWORD share = FILE_SHARE_READ) {
     return CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -96,8 +96,8 @@ TEST(WindowsErrors, EachMappedErrorComesFromARealFailingCall) {
         wintest::Folder folder;
         DWORD e = c.fail(folder);
         ASSERT_EQ(e, c.windows_error);
-        EXPECT_EQ(host::dos_failure(e, c.transfer), c.dos);
-        EXPECT_EQ(host::extended_dos_error(e, c.dos.code), c.extended);
+        EXPECT_EQ(windows::dos_failure(e, c.transfer), c.dos);
+        EXPECT_EQ(windows::extended_dos_error(e, c.dos.code), c.extended);
     }
 }
 
@@ -111,11 +111,11 @@ TEST(WindowsErrors, AFullDiskIsAShortWrite) {
     DWORD e = failure_of([&] { return WriteFile(full, "x", 1, &n, nullptr) != 0; });
     CloseHandle(full);
     ASSERT_EQ(e, DWORD(ERROR_DISK_FULL));
-    EXPECT_EQ(host::dos_failure(e, Transfer::writing), (DosFailure{DosAnswer::short_write, 0}));
+    EXPECT_EQ(windows::dos_failure(e, Transfer::writing), (DosFailure{DosAnswer::short_write, 0}));
 }
 
 TEST(WindowsErrors, TheSystemsTextIsOneLine) {
-    std::string text = host::error_text(ERROR_FILE_NOT_FOUND);
+    std::string text = windows::error_text(ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.find('\n'), std::string::npos) << text;
     EXPECT_EQ(text.find('\r'), std::string::npos) << text;

@@ -28,14 +28,7 @@ device:         .word 0xFFFF, 0xFFFF        // next driver
 dos:
     cmpb    $0, %cs:armed
     je      1f
-    cmpb    %cs:function, %ah
-    jne     pass
-    cmpb    $0x3E, %ah
-    jb      fire
-    cmpb    $0x42, %ah
-    ja      fire
-    cmpw    $5, %bx
-    jb      pass
+    at_function fire, pass
 fire:
     movb    $0, %cs:armed
     movb    $1, %cs:fired
@@ -146,16 +139,6 @@ main:
     jc      1f
     movw    %ax, extended
 1:
-    movw    $0x3521, %ax
-    int     $0x21
-    movw    %bx, old_dos
-    movw    %es, old_dos + 2
-    movw    $0x2521, %ax
-    movw    $dos, %dx
-    int     $0x21
-    movw    $resident_end + 15, %dx
-    shrw    $4, %dx
-    movw    $0x3100, %ax
-    int     $0x21
+    go_resident 0x21, dos, old_dos
 
     .section .note.GNU-stack, "", @progbits

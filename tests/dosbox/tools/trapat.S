@@ -13,14 +13,7 @@ armed:          .byte 1
 dos:
     cmpb    $0, %cs:armed
     je      pass
-    cmpb    %cs:function, %ah
-    jne     pass
-    cmpb    $0x3E, %ah
-    jb      fire
-    cmpb    $0x42, %ah
-    ja      fire
-    cmpw    $5, %bx
-    jb      pass
+    at_function fire, pass
 fire:
     movb    $0, %cs:armed
     sti
@@ -37,16 +30,6 @@ main:
     call    next_hex
     jc      exit_failed
     movb    %al, trap + 1
-    movw    $0x3521, %ax
-    int     $0x21
-    movw    %bx, old_dos
-    movw    %es, old_dos + 2
-    movw    $0x2521, %ax
-    movw    $dos, %dx
-    int     $0x21
-    movw    $resident_end + 15, %dx
-    shrw    $4, %dx
-    movw    $0x3100, %ax
-    int     $0x21
+    go_resident 0x21, dos, old_dos
 
     .section .note.GNU-stack, "", @progbits

@@ -2,21 +2,21 @@
 
 #include <gtest/gtest.h>
 
-using host::DosPath;
+using native::DosPath;
 
 namespace {
 
 // The steps of a path, folders and name joined by '/', or its error code.
 std::string split(const std::string& path) {
     DosPath p;
-    if (uint16_t e = host::split_dos_path(path, p)) return "error " + std::to_string(e);
+    if (uint16_t e = native::split_dos_path(path, p)) return "error " + std::to_string(e);
     std::string out;
     for (const std::string& f : p.folders) out += f + "/";
     return out + p.name;
 }
 
 std::string match(const std::string& dos, std::vector<std::string> host_names) {
-    return host::match_host_name(dos, host_names).value_or("(none)");
+    return native::match_host_name(dos, host_names).value_or("(none)");
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ TEST(DosPaths, SplitIntoFoldersAndName) {
 }
 
 TEST(DosNames, UpperCaseIsAsciiOnly) {
-    EXPECT_EQ(host::dos_upper("qbasic.exe"), "QBASIC.EXE");
-    EXPECT_EQ(host::dos_upper("\xE9t\xE9"), "\xE9T\xE9");
+    EXPECT_EQ(native::dos_upper("qbasic.exe"), "QBASIC.EXE");
+    EXPECT_EQ(native::dos_upper("\xE9t\xE9"), "\xE9T\xE9");
 }
 
 TEST(DosNames, HostNamesAreFoundIgnoringCase) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-using host::Mirror;
-using host::ScreenImage;
-using host::TerminalCaps;
+using native::Mirror;
+using native::ScreenImage;
+using native::TerminalCaps;
 
 namespace {
 

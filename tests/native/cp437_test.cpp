@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-using host::cp437_from_unicode;
-using host::cp437_glyph;
+using native::cp437_from_unicode;
+using native::cp437_glyph;
 
 namespace {
 

@@ -11,5 +11,5 @@ TEST(Printable, ControlBytesAndBytesFrom80hAreMadeVisible) {
         {std::string("\0\x1f\x7f", 3), "^@^_^?"},
         {"\x9b" "31m\xc3\xa9", "\\x9B31m\\xC3\\xA9"},
     };
-    for (const Case& c : cases) EXPECT_EQ(host::printable(c.in), c.out);
+    for (const Case& c : cases) EXPECT_EQ(native::printable(c.in), c.out);
 }
