@@ -147,5 +147,5 @@ TEST(PosixErrors, TheRunningProgramIsNotWritable) {
     test::TempFolder temp;
     int e = failing_errno(temp.path(), [] { return open("/proc/self/exe", O_WRONLY); });
     ASSERT_EQ(e, ETXTBSY) << "the call failed with " << (e > 0 ? std::strerror(e) : "nothing");
-    EXPECT_EQ(host::dos_failure(e, Transfer::writing), (DosFailure{DosAnswer::error, dos_access_denied}));
+    EXPECT_EQ(posix::dos_failure(e, Transfer::writing), (DosFailure{DosAnswer::error, dos_access_denied}));
 }
