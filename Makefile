@@ -64,15 +64,19 @@ dos: deps-dos
 	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
 
-# filtmend.exe and its unit tests, cross-built with MinGW-w64.
+# filtmend.exe and its unit tests, cross-built with MinGW-w64: for 64-bit
+# Windows in build/windows, for 32-bit Windows in build/windows-i686.
 .PHONY: windows windows-zip
 windows: deps-windows
 	cmake --preset windows -B $(BUILD)/windows
 	cmake --build $(BUILD)/windows -j $(JOBS)
+	cmake --preset windows-i686 -B $(BUILD)/windows-i686
+	cmake --build $(BUILD)/windows-i686 -j $(JOBS)
 
-# The Windows release archive from the Windows build.
+# The Windows release archive from both Windows builds.
 windows-zip: windows
-	tools/make-windows-zip $(BUILD)/windows/filtmend.exe $(call version,$(BUILD)/windows) $(WINDOWS_ZIP)
+	tools/make-windows-zip $(BUILD)/windows/filtmend.exe $(BUILD)/windows-i686/filtmend.exe \
+	    $(call version,$(BUILD)/windows) $(WINDOWS_ZIP)
 
 # The test-only DOS tools, in $(BUILD)/dos/tools: not part of FILTMEND.COM's build.
 dos-tools: dos

@@ -3,7 +3,7 @@
 // terminal's modes afterwards.
 #include <gtest/gtest.h>
 
-#include "platform/host/line_ends.h"
+#include "platform/native/line_ends.h"
 #include "tests/host/terminal_scenario.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
@@ -50,7 +50,7 @@ native::TerminalMachine posix_terminal() {
     };
     // The host's text convention: every CR LF goes out as LF.
     m.output_written = [](const std::string& dos_output) {
-        posix::OutputLineEnds line_ends;
+        native::OutputLineEnds line_ends;
         std::string written;
         for (unsigned char b : dos_output) line_ends.convert(b, written);
         line_ends.finish(written);
