@@ -35,6 +35,11 @@ struct Regs {
 };
 static_assert(sizeof(Regs) == 20, "Regs is read by the interrupt routine by offset");
 
+// What each register that a call is not given holds, in both byte halves:
+// 0 on the real PC; on the modelled PC a mark, by which it refuses a call
+// that reads a register it was not given.
+extern const uint8_t register_not_given;
+
 constexpr uint16_t carry_flag = 0x0001;
 constexpr uint16_t zero_flag = 0x0040;
 

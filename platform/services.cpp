@@ -11,23 +11,33 @@ namespace {
 // critical error during a disk reset is answered without a call.
 Regs regs;
 
-// The next call's registers: AX to CX as given, all others 0. Kept out of
-// line, with the interrupt itself, so that each service is a few bytes.
-[[gnu::noinline]] void load(uint16_t ax, uint16_t bx, uint16_t cx) {
+// The next call's registers: AX as given, and every other one not given,
+// so that no value of an earlier call is passed on. Kept out of line, with
+// the interrupt itself, so that each service is a few bytes.
+[[gnu::noinline]] void load(uint16_t ax) {
+    uint16_t not_given = uint16_t(pc::register_not_given * 0x0101);
     regs.ax = ax;
-    regs.bx = bx;
-    regs.cx = cx;
-    regs.dx = 0;
-    regs.si = 0;
-    regs.di = 0;
-    regs.bp = 0;
-    regs.ds = 0;
-    regs.es = 0;
+    regs.bx = not_given;
+    regs.cx = not_given;
+    regs.dx = not_given;
+    regs.si = not_given;
+    regs.di = not_given;
+    regs.bp = not_given;
+    regs.ds = not_given;
+    regs.es = not_given;
     regs.flags = 0;
 }
 
-// Most calls need AX only: one place clears BX and CX for them.
-[[gnu::noinline]] void load(uint16_t ax) { load(ax, 0, 0); }
+// AX and BX given; AX to CX.
+[[gnu::noinline]] void load(uint16_t ax, uint16_t bx) {
+    load(ax);
+    regs.bx = bx;
+}
+
+[[gnu::noinline]] void load(uint16_t ax, uint16_t bx, uint16_t cx) {
+    load(ax, bx);
+    regs.cx = cx;
+}
 
 [[gnu::noinline]] Regs& interrupt(uint8_t vector) {
     pc::intcall(vector, regs);
@@ -39,8 +49,8 @@ Regs regs;
     return interrupt(0x21);
 }
 
-[[gnu::noinline]] Regs& video(uint16_t ax, uint16_t bx, uint16_t cx) {
-    load(ax, bx, cx);
+[[gnu::noinline]] Regs& video(uint16_t ax, uint16_t bx) {
+    load(ax, bx);
     return interrupt(0x10);
 }
 
@@ -109,7 +119,10 @@ void dos_set_break(uint8_t on) {
     interrupt(0x21);
 }
 
-uint16_t dos_extended_error() { return dos(0x5900).ax; }
+uint16_t dos_extended_error() {
+    load(0x5900, 0);  // BX = 0: the version of the call
+    return interrupt(0x21).ax;
+}
 
 void dos_disk_reset() { dos(0x0D00); }
 
@@ -136,7 +149,7 @@ bool dos_direct_input(uint8_t& ch) {
 // ---- DOS handle services ----
 
 DosResult dos_device_info(uint16_t handle) {
-    load(0x4400, handle, 0);
+    load(0x4400, handle);
     DosResult res = dos_call();
     if (res.ok()) return {0, regs.dx};
     return res;
@@ -158,12 +171,12 @@ DosResult dos_open(const char* path, OpenAccess access) {
 }
 
 DosResult dos_close(uint16_t handle) {
-    load(0x3E00, handle, 0);
+    load(0x3E00, handle);
     return dos_call();
 }
 
 DosResult dos_duplicate(uint16_t handle) {
-    load(0x4500, handle, 0);
+    load(0x4500, handle);
     return dos_call();
 }
 
@@ -195,16 +208,20 @@ void bios_set_mode(uint8_t mode) { video(mode); }
 
 void bios_select_page(uint8_t page) { video(with_al(0x05, page)); }
 
-void bios_set_cursor_shape(uint8_t start, uint8_t end) { video(0x0100, 0, with_al(start, end)); }
+void bios_set_cursor_shape(uint8_t start, uint8_t end) {
+    load(0x0100);
+    regs.cx = with_al(start, end);
+    interrupt(0x10);
+}
 
 void bios_set_cursor(uint8_t page, uint8_t row, uint8_t col) {
-    load(0x0200, uint16_t(page << 8), 0);
+    load(0x0200, uint16_t(page << 8));
     regs.dx = with_al(row, col);
     interrupt(0x10);
 }
 
 CursorInfo bios_get_cursor(uint8_t page) {
-    Regs& r = video(0x0300, uint16_t(page << 8), 0);
+    Regs& r = video(0x0300, uint16_t(page << 8));
     return {r.dh, r.dl, r.ch, r.cl};
 }
 
@@ -215,18 +232,19 @@ void bios_scroll_up(uint8_t lines, uint8_t attribute, Window w) {
 }
 
 void bios_write_char_attr(uint8_t ch, uint8_t page, uint8_t attribute, uint16_t count) {
-    video(with_al(0x09, ch), with_al(page, attribute), count);
+    load(with_al(0x09, ch), with_al(page, attribute), count);
+    interrupt(0x10);
 }
 
 uint8_t bios_font_rows() {
-    load(0x1130);
+    load(0x1130, 0);  // BH = 0: the font that INT 1Fh points at
     regs.dl = 0xFF;  // stays FFh where the function is missing
     uint8_t dl = interrupt(0x10).dl;
     return dl == 0xFF ? 0 : uint8_t(dl + 1);
 }
 
 bool bios_ega_present(bool& mono) {
-    Regs& r = video(0x1200, 0x0010, 0);
+    Regs& r = video(0x1200, 0x0010);
     mono = r.bh != 0;
     return r.bl != 0x10;
 }

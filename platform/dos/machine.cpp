@@ -82,6 +82,8 @@ pc::FarPtr pc::trap_stub(Trap trap) {
 }
 
 // A .COM's code segment is its program segment prefix; the image follows it.
+const uint8_t pc::register_not_given = 0;
+
 uint16_t pc::load_segment() { return uint16_t(code_segment() + 0x10); }
 
 void pc::busy_wait(uint16_t rounds, uint16_t count) {

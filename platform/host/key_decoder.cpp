@@ -280,6 +280,9 @@ void KeyDecoder::decode(bool paused, std::vector<uint16_t>& words) {
                 if (parse_escape(s, paused, used, d) == Parse::incomplete) return;
                 word = word_of(d);
             }
+        } else if (first >= 0x80 && typed_) {
+            int16_t ch = (*typed_)[first - 0x80];
+            if (ch >= 0) word = uint16_t(ch);
         } else if (first >= 0x80) {
             int ch;
             if (parse_utf8(s, paused, used, ch) == Parse::incomplete) return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/host/codeset.h"
 #include "platform/host/host_drive.h"
 #include "platform/host/keyboard.h"
 #include "platform/host/streams.h"
@@ -110,6 +111,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The terminal's character set, as the locale names it: the screen's
+    // glyphs in it, and typed bytes read in it.
+    if (keyboard || display >= 0) {
+        posix::Codeset codeset = posix::terminal_codeset();
+        if (!codeset.utf8) caps.glyphs = codeset.glyphs;
+        if (codeset.typed) keys.set_typed_bytes(*codeset.typed);
+    }
     int root = open(".", folder_flags);
     if (root < 0) {
         report(std::string("the current folder cannot be read: ") + std::strerror(errno));
@@ -117,6 +125,7 @@ int main(int argc, char** argv) {
     }
 
     virt::Machine m;
+    m.refuse_registers_not_given = false;  // the tests' check, not the user's
     m.connect(0, in);
     m.connect(1, out);
     // The machine starts with the 80 x 25 screen; set up anew only for another.
@@ -215,13 +224,11 @@ int main(int argc, char** argv) {
             if (!output.put(b)) throw virt::Terminated{1, false};
         };
 
-    return native::run_program(m, [&](int code, const std::string& failure) {
+    auto give_back = [&] {
         draw_before_output();
         output.finish();
         posix::give_terminal_back();
-        native::Verdict v = native::verdict(code, failure, output.error() ? std::strerror(output.error()) : "",
-                                        drive.changed_file());
-        if (!v.failure.empty()) report(v.failure);
-        return v.exit_code;
-    });
+        return native::RunEnd{output.error() ? std::strerror(output.error()) : "", drive.changed_file()};
+    };
+    return native::run_program(m, give_back, report);
 }

@@ -35,6 +35,19 @@ constexpr uint16_t high_symbols[129] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// 00h-1Fh and 7Fh-FFh, as the rows of code_point's tables.
+constexpr char low_stand_ins[33] = " oo*****#o#*****><|!PS-|^v><L-^v";
+constexpr char high_stand_ins[130] =
+    "^"
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFOOd8fen"
+    "=+><()/~o..vn2# ";
+
 uint16_t code_point(int code) {
     if (code < 0x20) return low_symbols[code];
     if (code < 0x7F) return uint16_t(code);
@@ -68,6 +81,12 @@ const std::array<std::string, 256>& glyphs() {
 }  // namespace
 
 std::string_view cp437_glyph(uint8_t code) { return glyphs()[code]; }
+
+char cp437_stand_in(uint8_t code) {
+    if (code < 0x20) return low_stand_ins[code];
+    if (code < 0x7F) return char(code);
+    return high_stand_ins[code - 0x7F];
+}
 
 int cp437_from_unicode(uint32_t cp) {
     for (int c = 0x80; c < 0x100; ++c)

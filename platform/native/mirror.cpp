@@ -65,7 +65,8 @@ void Mirror::put_cell(int row, int col, uint16_t cell, std::string& out) {
         col_ = col;
     }
     put_attribute(uint8_t(cell >> 8), out);
-    out += cp437_glyph(uint8_t(cell));
+    if (caps_.glyphs) out += (*caps_.glyphs)[uint8_t(cell)];
+    else out += cp437_glyph(uint8_t(cell));
     shadow_[size_t(row * shadow_columns_ + col)] = cell;
     if (relative_) {
         drawn_cells_.push_back({row, col});

@@ -2,8 +2,10 @@
 // terminal shows, and only the cells that differ from it are sent again.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,9 @@ struct TerminalCaps {
     // By n cells (n >= 1) from where the cursor stands; may be empty.
     std::function<std::string(int n)> cursor_up, cursor_down, cursor_left, cursor_right;
     bool last_cell_scrolls = false;  // a glyph in the bottom-right cell scrolls the terminal
+    // The bytes of each PC character in the terminal's character set, each
+    // one column; none: UTF-8 (cp437_glyph).
+    std::shared_ptr<const std::array<std::string, 256>> glyphs;
     int rows = 25, columns = 80;
 };
 

@@ -19,7 +19,14 @@ Verdict verdict(int exit_code, std::string failure, const std::string& output_er
     return {exit_code, failure};
 }
 
-int run_program(virt::Machine& m, const std::function<int(int exit_code, const std::string& failure)>& finish) {
+int run_program(virt::Machine& m, const std::function<RunEnd()>& give_back,
+                const std::function<void(const std::string& failure)>& report) {
+    auto finish = [&](int exit_code, const std::string& failure) {
+        RunEnd end = give_back();
+        Verdict v = verdict(exit_code, failure, end.output_error, end.changed);
+        if (!v.failure.empty()) report(v.failure);
+        return v.exit_code;
+    };
     m.on_terminate = [&](uint8_t code) { std::_Exit(finish(code, "")); };
     int code = 1;
     std::string failure;

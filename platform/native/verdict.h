@@ -19,9 +19,19 @@ struct Verdict {
 // (empty when none failed), and the file the run changed (empty when none).
 Verdict verdict(int exit_code, std::string failure, const std::string& output_error, const std::string& changed);
 
-// Runs the program on the machine until it ends; finish (its exit code, what
-// stopped it) makes the process's exit code. At the program's own end the
-// process leaves at once: nothing is held that the system does not take back.
-int run_program(virt::Machine& m, const std::function<int(int exit_code, const std::string& failure)>& finish);
+// What a run's end leaves to tell once the system's parts are given back:
+// the system's text of standard output's failure (empty when none) and the
+// file the run changed (empty when none).
+struct RunEnd {
+    std::string output_error;
+    std::string changed;
+};
+
+// Runs the program on the machine until it ends, then gives back the
+// system's parts (give_back), reports the verdict's failure and gives the
+// process's exit code. At the program's own end the process leaves at once:
+// nothing is held that the system does not take back.
+int run_program(virt::Machine& m, const std::function<RunEnd()>& give_back,
+                const std::function<void(const std::string& failure)>& report);
 
 }  // namespace native

@@ -196,10 +196,19 @@ namespace pc {
 void intcall(uint8_t vector, Regs& r) {
     virt::Machine& m = virt::current();
     if (m.trace_calls) m.calls.push_back({vector, r.ah, r.al});
+    if (m.refuse_registers_not_given) virt::refuse_registers_not_given(vector, r);
     struct WindowsCleared {
         virt::Machine& m;
         ~WindowsCleared() { m.clear_windows(); }
     } cleared{m};
+    for (virt::OddCall& odd : m.odd_calls) {
+        if (odd.vector != vector || odd.ah != r.ah || odd.skip-- > 0) continue;
+        if (odd.answer == virt::OddAnswer::carry_with_ax_0) {
+            r.ax = 0;
+            r.flags |= pc::carry_flag;
+        }
+        return;
+    }
     switch (vector) {
     case 0x10: {
         uint8_t function = r.ah;
@@ -255,6 +264,10 @@ FarPtr far_address(const void* p) {
 FarPtr trap_stub(Trap trap) {
     return {virt::current().psp_segment, uint16_t(virt::stub_offset + uint8_t(trap))};
 }
+
+// Seldom a value that a call is given: no character that the program
+// writes, no count, handle, row, column or attribute it uses.
+const uint8_t register_not_given = 0xA5;
 
 uint16_t load_segment() { return uint16_t(virt::current().psp_segment + 0x10); }
 

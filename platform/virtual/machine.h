@@ -62,6 +62,17 @@ struct CriticalFault {
     uint16_t extended_error = 0;  // what 59h gives afterwards; 0: 13h + code
 };
 
+// A call that DOS or the BIOS answers oddly: failing with the carry flag
+// and AX 0, or not at all (every register and flag as the program gave
+// them, as a DOS or BIOS without the function leaves them).
+enum class OddAnswer : uint8_t { carry_with_ax_0, ignored };
+struct OddCall {
+    uint8_t vector;
+    uint8_t ah;
+    OddAnswer answer;
+    int skip = 0;  // calls of that function to answer as usual first
+};
+
 // The key word of a plain ASCII character (scan code and character).
 uint16_t ascii_key_word(uint8_t c);
 // The BIOS keyboard's functions 00h and 01h: the keys they drop, and what
@@ -117,8 +128,14 @@ public:
     // buffer at the end of a busy wait, or as the next key a read waits for.
     void type_soon_text(const std::string& text);
 
+    // A call that reads a register it was not given (pc::register_not_given)
+    // is refused: it throws. The native programs, whose machine this is
+    // too, take the call as it comes.
+    bool refuse_registers_not_given = true;
+
     // ---- Faults ----
     std::vector<CriticalFault> critical_faults;
+    std::vector<OddCall> odd_calls;
     int critical_faults_raised = 0;  // taken from the list so far
 
     // ---- Running ----
@@ -237,6 +254,9 @@ private:
 
 // The machine the current run is on.
 Machine& current();
+
+// Throws for a register that the call reads and was not given.
+void refuse_registers_not_given(uint8_t vector, const pc::Regs& r);
 
 // Handlers by area (one file each).
 void video_service(Machine& m, pc::Regs& r);

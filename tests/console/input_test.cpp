@@ -56,6 +56,7 @@ void script(Machine& m, std::vector<Keys> groups, std::function<void(Machine&)> 
 struct Asked {
     int exit_code = -1;
     bool returned = false;
+    bool as_typed = false;  // what input_answer gave: the line lost nothing typed
     Text answer;
     std::string text() const { return std::string(reinterpret_cast<const char*>(answer.data), answer.length); }
 };
@@ -68,7 +69,7 @@ Asked ask(Machine& m, std::function<void()> before = {}, std::function<void()> a
     a.exit_code = test::run_main(m, [&] {
         clear_screen();
         if (before) before();
-        input_answer(literal(prompt), format, a.answer);
+        a.as_typed = input_answer(literal(prompt), format, a.answer);
         a.returned = true;
         if (after) after();
         end_program(0);
@@ -430,6 +431,42 @@ TEST(Input, ALongLineKeepsItsFirst255CharactersAndNothingAfter) {
         EXPECT_TRUE(a.returned) << c.name;
         EXPECT_EQ(a.text(), c.item) << c.name;
         EXPECT_EQ(m.beeps, c.beeps) << c.name;
+    }
+}
+
+TEST(Input, SaysWhetherTheAcceptedLineLostACharacterTypedIntoIt) {
+    // Each line starts afresh: a refused line that lost a character is
+    // forgotten with it, and only the accepted line counts.
+    struct Case {
+        const char* name;
+        std::string input;  // redirected; else typed as a paste
+        bool redirected;
+        std::string item;
+        bool as_typed;
+        int lines = 1;
+    };
+    const std::string blanks(254, ' ');
+    const Case cases[] = {
+        {"Y", "Y\r", true, "Y", true},
+        {"FEh and Y read", "\xFEY\r", true, "Y", false},
+        {"a full line, Home, Ins and N read", "Y" + blanks + "\x0B\x12N\r", true, "Y", false},
+        {"Y and 300 blanks read", "Y" + std::string(300, ' ') + "\r", true, "Y", true},
+        {"a line that lost a character and holds a comma, then Y", "Y," + blanks + "N\rY\r", true, "Y", true, 2},
+        {"Y, then a line that lost a character", "Y,\r\xFEY\r", true, "Y", false, 2},
+        {"240 blanks, Y, 14 blanks and NO pasted", std::string(240, ' ') + "Y" + std::string(14, ' ') + "NO", false, "Y", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        if (c.redirected) m.redirect_stdin(c.input);
+        else script(m, {keys(c.input, {enter})});
+        Asked a = ask(m);
+        ASSERT_TRUE(a.returned);
+        EXPECT_EQ(a.text(), c.item);
+        EXPECT_EQ(a.as_typed, c.as_typed);
+        int redo = 0;
+        for (const std::string& r : rows(m, 25)) redo += r == "Redo from start";
+        EXPECT_EQ(redo, c.lines - 1);
     }
 }
 

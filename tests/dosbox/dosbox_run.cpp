@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/bios_data.h"
+#include "tests/support/dos_batch.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +23,6 @@ namespace {
 constexpr int cycles_per_ms = 20000;
 // Generous: only a run that hangs takes it.
 constexpr int time_limit_seconds = 150;
-// Timer ticks (18.2 a second) the keyboard buffer stays empty before
-// KEYLATER types the next key.
-constexpr int keys_later_ticks = 9;
 // The tools' names as the batch file calls them.
 const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CURSOR", "CRITERR", "TRAPAT", "STATE", "PENDING"};
 
@@ -45,16 +42,6 @@ void write_all(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;
     if (!out) throw std::runtime_error("cannot write " + p.string());
-}
-
-std::string hex_words(const std::vector<uint16_t>& words) {
-    std::string s;
-    char buf[8];
-    for (uint16_t w : words) {
-        std::snprintf(buf, sizeof buf, " %04X", w);
-        s += buf;
-    }
-    return s;
 }
 
 std::optional<fs::path> find_any_case(const fs::path& folder, const std::string& name) {
@@ -88,10 +75,7 @@ void give_to(const fs::path& folder, uid_t uid, gid_t gid) {
 
 }  // namespace
 
-fs::path dos_build_dir() {
-    if (const char* d = std::getenv("FILTMEND_DOS_BUILD")) return d;
-    return DOS_BUILD_DIR;
-}
+fs::path dos_build_dir() { return test::dos_build_dir(DOS_BUILD_DIR); }
 
 Run::Run() {
     fs::path build = dos_build_dir();
@@ -138,16 +122,11 @@ void Run::dos_version(int major, int minor) {
 }
 
 void Run::keys(const std::vector<uint16_t>& words) {
-    // All go into the BIOS buffer before the program starts.
-    if (words.size() > size_t(bios_data::keyboard_buffer_keys)) throw std::runtime_error("more keys than the keyboard buffer holds");
-    if (!words.empty()) command("KEYS" + hex_words(words));
+    if (std::string line = test::keys_command("", words); !line.empty()) command(line);
 }
 
 void Run::keys_later(const std::vector<uint16_t>& words) {
-    if (words.empty()) return;
-    char ticks[8];
-    std::snprintf(ticks, sizeof ticks, "%X", keys_later_ticks);
-    command("KEYLATER " + std::string(ticks) + hex_words(words));
+    if (std::string line = test::keys_later_command("", words); !line.empty()) command(line);
 }
 
 void Run::screen_command(const std::string& line) { screen_commands_.push_back(line); }
@@ -176,12 +155,7 @@ std::string Run::batch() const {
     if (!stdout_device_.empty()) s += " >" + stdout_device_;
     s += "\n" + exit_code_lines() + ":DUMP\n" + (record_input_left_ ? "PENDING LEFT.DAT\n" : "") +
          (record_state_ ? "STATE AFTER.STA\n" : "") + "SCRDUMP SCREEN.DMP\nEXIT\n";
-    std::string crlf;
-    for (char c : s) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return crlf;
+    return test::dos_lines(s);
 }
 
 Result Run::run_program() {

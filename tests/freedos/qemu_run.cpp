@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/bios_data.h"
+#include "tests/support/dos_batch.h"
 #include "tests/freedos/monitor.h"
 
 namespace fs = std::filesystem;
@@ -28,9 +28,6 @@ namespace {
 // Generous: a run waits for what it must see; only a failing one takes this.
 constexpr int time_limit_seconds = 150;
 constexpr int step_limit_seconds = 60;
-// Timer ticks (18.2 a second) the keyboard buffer stays empty before
-// KEYLATER types the next key.
-constexpr int keys_later_ticks = 9;
 // QUIT can pass 0 to 127 through the debug-exit device.
 constexpr int highest_exit_code = 127;
 const char* const tools[] = {"KEYS", "KEYLATER", "SCRDUMP", "SETMODE", "CRITERR", "TRAPAT",
@@ -46,25 +43,6 @@ const std::string key_wait_text = "Hit any key to return to system";
 std::vector<uint8_t> text_cells(Monitor& m) {
     std::vector<uint8_t> mode = m.memory(video_mode_byte, 1);
     return m.memory(!mode.empty() && mode[0] == 7 ? 0xB0000 : 0xB8000, 80 * 25 * 2);
-}
-
-std::string hex_words(const std::vector<uint16_t>& words) {
-    std::string s;
-    char buf[8];
-    for (uint16_t w : words) {
-        std::snprintf(buf, sizeof buf, " %04X", w);
-        s += buf;
-    }
-    return s;
-}
-
-std::string crlf(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 // QEMU's names for the keys the scenarios type.
@@ -83,7 +61,7 @@ std::string key_name(uint16_t word) {
     if (c >= 'A' && c <= 'Z') return "shift-" + std::string(1, char(c - 'A' + 'a'));
     if (c >= '0' && c <= '9') return std::string(1, c);
     if (auto it = punctuation.find(c); it != punctuation.end()) return it->second;
-    throw std::runtime_error("no key for the word " + hex_words({word}));
+    throw std::runtime_error("no key for the word " + test::hex_words({word}));
 }
 
 bool same_name(const std::string& a, const std::string& b) {
@@ -210,10 +188,7 @@ fs::path boot_image_source(Kernel kernel) {
 
 const char* kernel_name(Kernel k) { return k == Kernel::msdos4 ? "msdos4" : "freedos"; }
 
-fs::path dos_build_dir() {
-    if (const char* d = std::getenv("FILTMEND_DOS_BUILD")) return d;
-    return DOS_BUILD_DIR;
-}
+fs::path dos_build_dir() { return test::dos_build_dir(DOS_BUILD_DIR); }
 
 Run::Run(Disk disk, const std::string& current_folder, Kernel kernel) : disk_(disk), current_folder_(current_folder) {
     ::setenv("MTOOLS_SKIP_CHECK", "1", 1);
@@ -249,15 +224,11 @@ void Run::add_file(const std::string& name, const std::vector<uint8_t>& bytes, b
 void Run::add_folder(const std::string& name) { data_->make_folder(path(name)); }
 
 void Run::keys(const std::vector<uint16_t>& words) {
-    if (words.size() > size_t(bios_data::keyboard_buffer_keys)) throw std::runtime_error("more keys than the keyboard buffer holds");
-    if (!words.empty()) command("A:\\KEYS" + hex_words(words));
+    if (std::string line = test::keys_command("A:\\", words); !line.empty()) command(line);
 }
 
 void Run::keys_later(const std::vector<uint16_t>& words) {
-    if (words.empty()) return;
-    char ticks[8];
-    std::snprintf(ticks, sizeof ticks, "%X", keys_later_ticks);
-    command("A:\\KEYLATER " + std::string(ticks) + hex_words(words));
+    if (std::string line = test::keys_later_command("A:\\", words); !line.empty()) command(line);
 }
 
 void Run::command(const std::string& line) { commands_.push_back(line); }
@@ -315,7 +286,7 @@ std::string Run::batch() const {
     }
     if (record_input_left_) s += "A:\\PENDING A:\\LEFT.DAT\n";
     s += "A:\\STATE A:\\AFTER.STA\nA:\\SCRDUMP A:\\SCREEN.DMP\nA:\\QUIT %E%\n";
-    return crlf(s);
+    return test::dos_lines(s);
 }
 
 void Run::fail_writes_at(const std::string& name, uint32_t byte) { failing_byte_ = {name, byte}; }

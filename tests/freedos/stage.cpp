@@ -3,22 +3,21 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/bios_data.h"
 #include "tests/freedos/kernel_differences.h"
+#include "tests/support/dos_batch.h"
 #include "tests/support/target_file.h"
 
 namespace freedos {
 
 namespace {
 
-// Faults staged by CRITERR.COM, as under DOSBox; a write-protected floppy
-// and a failing sector are the real thing.
-const std::map<std::string, std::string> fault_commands = {
-    {"write-protect-at-write", "A:\\CRITERR 40 0"},
-    {"not-ready-at-write", "A:\\CRITERR 40 2"},
-    {"write-protected-floppy", ""},
-    {"record-sector-fails", ""},
-};
+// Faults staged by CRITERR.COM, as under DOSBox, but at a read (the shell
+// reads the batch file through DOS: CRITERR would take its read for the
+// program's); a write-protected floppy and a failing sector are the real
+// thing.
+bool staged_by_the_disk(const std::string& fault) {
+    return fault == "write-protected-floppy" || fault == "record-sector-fails";
+}
 
 Disk disk_of(const test::Scenario& s) {
     if (s.disk == "hard-disk") return Disk::hard_disk;
@@ -34,18 +33,15 @@ bool has(const std::vector<std::string>& v, const char* what) { return std::find
 std::string cannot_stage(const test::Scenario& s, Kernel kernel) {
     if (s.dos_major != 6 || s.dos_minor != 22) return "a kernel cannot pretend to be another DOS version";
     for (const std::string& fault : s.faults) {
-        // The shell reads the batch file through DOS: CRITERR would take
-        // its read for the program's.
-        if (fault.rfind("critical-at-read ", 0) == 0) return "no staging on the bench for a failing read";
-        if (fault.rfind("critical-at-write ", 0) != 0 && !fault_commands.count(fault))
-            return "no staging on the bench for fault " + fault;
+        if (fault.starts_with("critical-at-read ")) return "no staging on the bench for a failing read";
+        if (!test::criterr_command(fault) && !staged_by_the_disk(fault)) return "no staging on the bench for fault " + fault;
     }
     // QEMU's display is a VGA.
     if (s.display) {
         const test::Display& d = *s.display;
         if (d.adapter != "vga" || !(d.rows == 25 || (d.rows == 50 && d.mode == 3))) return "QEMU has a VGA only";
     }
-    if (s.keys.size() > size_t(bios_data::keyboard_buffer_keys)) return "more keys than the keyboard buffer holds";
+    if (std::string why = test::cannot_type(s); !why.empty()) return why;
     if (auto d = kernel_difference(kernel, "staging", s)) return std::string(d->name) + ": " + d->reason;
     return "";
 }
@@ -55,10 +51,8 @@ std::unique_ptr<Run> stage(const test::Scenario& s, Kernel kernel, const std::st
     if (s.display) run->video_mode(s.display->mode, s.display->rows == 50);
     run->watch();
     if (s.hold_at) run->hold_at(*s.hold_at);
-    for (const std::string& fault : s.faults) {
-        if (fault.rfind("critical-at-write ", 0) == 0) run->command("A:\\CRITERR 40 " + fault.substr(18));
-        else if (const std::string& command = fault_commands.at(fault); !command.empty()) run->command(command);
-    }
+    for (const std::string& fault : s.faults)
+        if (std::optional<std::string> command = test::criterr_command(fault)) run->command("A:\\" + *command);
     if (has(s.faults, "record-sector-fails")) run->fail_writes_at("QBASIC.EXE", test::pattern_at);
     for (const test::ScenarioFile& f : s.files) {
         if (f.folder) run->add_folder(f.name);
@@ -94,17 +88,12 @@ std::unique_ptr<Run> stage(const test::Scenario& s, Kernel kernel, const std::st
 }
 
 test::Outcome outcome_of(const Run& run, const Result& r) {
-    test::Outcome o = test::outcome_of_dumps(r.exit_code, *r.screen, *r.screen_before, r.state, r.state_before);
-    o.output = r.output;
-    o.input_left = r.input_left;
-    o.file = [&run](const std::string& name) {
+    return test::dos_outcome(r, [&run](const std::string& name) {
         if (run.is_folder(name)) return test::FileSeen{test::FileSeen::folder, {}};
         std::optional<std::vector<uint8_t>> bytes = run.file(name);
         if (!bytes) return test::FileSeen{};
         return test::FileSeen{test::FileSeen::file, *bytes};
-    };
-    o.log = r.log;
-    return o;
+    });
 }
 
 }  // namespace freedos

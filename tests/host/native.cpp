@@ -143,8 +143,10 @@ Finished run_detached(const std::vector<std::string>& argv, const fs::path& fold
 
 TmuxPane::TmuxPane(const fs::path& control, const Launch& launch) : control_(control) {
     socket_ = (control / "tmux.sock").string();
+    // A terminal that shows UTF-8, as most are, unless the prefix says
+    // otherwise.
     std::string program =
-        launch.prefix + "\necho $$ > " + shell_quote((control / "pid").string()) + "\nexec " +
+        "export LC_ALL=C.UTF-8\n" + launch.prefix + "\necho $$ > " + shell_quote((control / "pid").string()) + "\nexec " +
         (launch.command.empty() ? shell_quote(FILTMEND_PROGRAM) : launch.command) + " " + launch.redirections + "\n";
     write_file(control / "program.sh", program);
     // The run waits until the pane's output is recorded; at its end a marker

@@ -144,6 +144,41 @@ TEST(Terminal, ControlCharactersShowAsTheirGlyphs) {
     EXPECT_TRUE(run.unchanged());
 }
 
+// A terminal in another character set gets the screen in that set, cell
+// for cell in the same columns: where the set lacks a glyph (Latin-1 and
+// ASCII have no smiling face), a plain-ASCII stand-in, never UTF-8's bytes.
+TEST(Terminal, InALatin1OrTheCLocaleTheScreenIsInThatCharacterSetInTheSameColumns) {
+    struct Case {
+        std::string locale, prefix;
+    } cases[] = {
+        {"Latin-1", "export LOCPATH='" LOCALE_DIR "' LC_ALL=en_US.ISO-8859-1"},
+        {"C", "export LC_ALL=C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        PaneRun::Options o;
+        o.prefix = c.prefix;
+        PaneRun run(o);
+        ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+        run.pane->send_text("Y");
+        run.pane->send_key("C-a");  // the smiling face, 01h
+        run.pane->send_key("C-q");  // the left-pointing triangle, 11h
+        ASSERT_TRUE(run.row_becomes(3, prompt + " Yo<")) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->cursor_col(), 29);
+        run.pane->send_key("Enter");
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->exit_code(), 0);
+        EXPECT_TRUE(run.unchanged());
+        std::string log = run.pane->output_log();
+        EXPECT_NE(log.find(prompt), std::string::npos) << log;
+        for (unsigned char b : log)
+            if (b >= 0x80) {
+                ADD_FAILURE() << "a byte of " << int(b) << " went to the terminal: " << log;
+                break;
+            }
+    }
+}
+
 // The screen has the tallest PC text mode that the terminal holds, and the
 // key line is its last row.
 TEST(Terminal, TheKeyLineIsTheLastRowOfTheScreenForTheTerminalsSize) {

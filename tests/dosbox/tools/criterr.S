@@ -13,9 +13,7 @@
 // From then on function 59h gives AX = `extended` (default 13h + code).
 #include "tool.inc"
 
-old_dos:        .long 0
-function:       .byte 0
-armed:          .byte 1
+    function_hook_state
 fired:          .byte 0
 tries:          .byte 0
 code:           .word 0
@@ -28,14 +26,7 @@ device:         .word 0xFFFF, 0xFFFF        // next driver
 dos:
     cmpb    $0, %cs:armed
     je      1f
-    cmpb    %cs:function, %ah
-    jne     pass
-    cmpb    $0x3E, %ah
-    jb      fire
-    cmpb    $0x42, %ah
-    ja      fire
-    cmpw    $5, %bx
-    jb      pass
+    at_function fire, pass
 fire:
     movb    $0, %cs:armed
     movb    $1, %cs:fired
@@ -134,11 +125,9 @@ dos_major:
 resident_end:
 
 main:
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    %al, function
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movw    %ax, code
     addw    $0x13, %ax
     movw    %ax, extended
@@ -146,16 +135,6 @@ main:
     jc      1f
     movw    %ax, extended
 1:
-    movw    $0x3521, %ax
-    int     $0x21
-    movw    %bx, old_dos
-    movw    %es, old_dos + 2
-    movw    $0x2521, %ax
-    movw    $dos, %dx
-    int     $0x21
-    movw    $resident_end + 15, %dx
-    shrw    $4, %dx
-    movw    $0x3100, %ax
-    int     $0x21
+    go_resident 0x21, dos, old_dos
 
     .section .note.GNU-stack, "", @progbits

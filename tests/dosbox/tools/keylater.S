@@ -60,8 +60,7 @@ done:
 resident_end:
 
 main:
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movw    %ax, quiet_needed
     movw    $words, %di
 1:  call    next_hex
@@ -74,16 +73,6 @@ main:
     jz      exit_failed
     movw    %di, count
 
-    movw    $0x351C, %ax
-    int     $0x21
-    movw    %bx, old_timer
-    movw    %es, old_timer + 2
-    movw    $0x251C, %ax
-    movw    $timer, %dx
-    int     $0x21
-    movw    $resident_end + 15, %dx
-    shrw    $4, %dx
-    movw    $0x3100, %ax
-    int     $0x21
+    go_resident 0x1C, timer, old_timer
 
     .section .note.GNU-stack, "", @progbits

@@ -6,21 +6,12 @@
 // handler returns, the call goes on to DOS.
 #include "tool.inc"
 
-old_dos:        .long 0
-function:       .byte 0
-armed:          .byte 1
+    function_hook_state
 
 dos:
     cmpb    $0, %cs:armed
     je      pass
-    cmpb    %cs:function, %ah
-    jne     pass
-    cmpb    $0x3E, %ah
-    jb      fire
-    cmpb    $0x42, %ah
-    ja      fire
-    cmpw    $5, %bx
-    jb      pass
+    at_function fire, pass
 fire:
     movb    $0, %cs:armed
     sti
@@ -31,22 +22,10 @@ pass:
 resident_end:
 
 main:
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    %al, function
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    %al, trap + 1
-    movw    $0x3521, %ax
-    int     $0x21
-    movw    %bx, old_dos
-    movw    %es, old_dos + 2
-    movw    $0x2521, %ax
-    movw    $dos, %dx
-    int     $0x21
-    movw    $resident_end + 15, %dx
-    shrw    $4, %dx
-    movw    $0x3100, %ax
-    int     $0x21
+    go_resident 0x21, dos, old_dos
 
     .section .note.GNU-stack, "", @progbits

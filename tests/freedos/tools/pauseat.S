@@ -6,21 +6,12 @@
 // any other: a word in the buffer). Then the call goes on to DOS.
 #include "tool.inc"
 
-old_dos:        .long 0
-function:       .byte 0
-armed:          .byte 1
+    function_hook_state
 
 dos:
     cmpb    $0, %cs:armed
     je      pass
-    cmpb    %cs:function, %ah
-    jne     pass
-    cmpb    $0x3E, %ah
-    jb      hold
-    cmpb    $0x42, %ah
-    ja      hold
-    cmpw    $5, %bx
-    jb      pass
+    at_function hold, pass
 hold:
     movb    $0, %cs:armed
     pushw   %ax
@@ -43,24 +34,13 @@ pass:
 resident_end:
 
 main:
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    %al, function
     pushw   %ds
     movw    $0x40, %ax
     movw    %ax, %ds
     movb    $0, 0xF0
     popw    %ds
-    movw    $0x3521, %ax
-    int     $0x21
-    movw    %bx, old_dos
-    movw    %es, old_dos + 2
-    movw    $0x2521, %ax
-    movw    $dos, %dx
-    int     $0x21
-    movw    $resident_end + 15, %dx
-    shrw    $4, %dx
-    movw    $0x3100, %ax
-    int     $0x21
+    go_resident 0x21, dos, old_dos
 
     .section .note.GNU-stack, "", @progbits

@@ -109,16 +109,6 @@ main:
     int     $0x21
     movw    %bx, shell_24
     movw    %es, shell_24 + 2
-    movw    $0x3521, %ax
-    int     $0x21
-    movw    %bx, old_dos
-    movw    %es, old_dos + 2
-    movw    $0x2521, %ax
-    movw    $dos, %dx
-    int     $0x21
-    movw    $resident_end + 15, %dx
-    shrw    $4, %dx
-    movw    $0x3100, %ax
-    int     $0x21
+    go_resident 0x21, dos, old_dos
 
     .section .note.GNU-stack, "", @progbits
