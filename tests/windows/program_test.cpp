@@ -46,6 +46,13 @@ struct Folder {
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
+// The filtmend.exe that the tests take: FILTMEND_WINDOWS_BUILD's, as the
+// wrapper reads it, else the 64-bit build's.
+std::string filtmend_exe() {
+    const char* build = std::getenv("FILTMEND_WINDOWS_BUILD");
+    return std::string(build && *build ? build : WINDOWS_BUILD) + "/filtmend.exe";
+}
+
 // A path of this machine as Wine's programs name it: on drive Z.
 std::string wine_path(const fs::path& p) {
     std::string s = "Z:" + fs::absolute(p).string();
@@ -422,7 +429,7 @@ TEST(WindowsConsole, KeysTypedAfterTheAnswerAreLeftForTheShell) {
     native::TmuxPane::Launch launch;
     launch.folder = f.c;
     launch.launcher = "trap '' INT;";
-    launch.command = quote(WINE_RUN) + " cmd /k " + quote(wine_path(FILTMEND_EXE));
+    launch.command = quote(WINE_RUN) + " cmd /k " + quote(wine_path(filtmend_exe()));
     native::TmuxPane pane(control, launch);
     ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
     pane.send_text("N\recho typeahead-kept\r");
@@ -446,7 +453,7 @@ TEST(WindowsConsole, CtrlCIsTheBreakWhenTheParentStartedTheProgramWithCtrlCIgnor
     launch.folder = f.c;
     launch.launcher = "trap '' INT;";
     launch.command = quote(WINE_RUN) + " " + quote(START_IN_NEW_GROUP_EXE) + " " +
-                     quote(wine_path(control / "ctrl-c")) + " " + quote(wine_path(FILTMEND_EXE));
+                     quote(wine_path(control / "ctrl-c")) + " " + quote(wine_path(filtmend_exe()));
     native::TmuxPane pane(control, launch);
     ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
     pane.send_text("ab");
@@ -509,7 +516,7 @@ TEST(WindowsConsole, OutputPipedToAReaderOnTheSameConsoleLeavesWhatItShowsAndEch
         // The shells ignore the terminal's Ctrl-C, which Wine makes the console's.
         launch.launcher = "trap '' INT;";
         launch.prefix = "echo before";  // on the terminal, which Wine's console takes over
-        launch.command = quote(WINE_RUN) + " " + quote(THROUGH_PIPE_EXE) + " " + quote(wine_path(FILTMEND_EXE));
+        launch.command = quote(WINE_RUN) + " " + quote(THROUGH_PIPE_EXE) + " " + quote(wine_path(filtmend_exe()));
         native::TmuxPane pane(control, launch);
         auto row = [&](int n) {
             std::vector<std::string> rows = pane.rows();
