@@ -64,15 +64,19 @@ dos: deps-dos
 	cmake --preset dos -B $(BUILD)/dos
 	cmake --build $(BUILD)/dos -j $(JOBS)
 
-# filtmend.exe and its unit tests, cross-built with MinGW-w64.
+# filtmend.exe and its unit tests, cross-built with MinGW-w64: for 64-bit
+# Windows in build/windows, for 32-bit Windows in build/windows-i686.
 .PHONY: windows windows-zip
 windows: deps-windows
 	cmake --preset windows -B $(BUILD)/windows
 	cmake --build $(BUILD)/windows -j $(JOBS)
+	cmake --preset windows-i686 -B $(BUILD)/windows-i686
+	cmake --build $(BUILD)/windows-i686 -j $(JOBS)
 
-# The Windows release archive from the Windows build.
+# The Windows release archive from both Windows builds.
 windows-zip: windows
-	tools/make-windows-zip $(BUILD)/windows/filtmend.exe $(call version,$(BUILD)/windows) $(WINDOWS_ZIP)
+	tools/make-windows-zip $(BUILD)/windows/filtmend.exe $(BUILD)/windows-i686/filtmend.exe \
+	    $(call version,$(BUILD)/windows) $(WINDOWS_ZIP)
 
 # The test-only DOS tools, in $(BUILD)/dos/tools: not part of FILTMEND.COM's build.
 dos-tools: dos
@@ -148,9 +152,10 @@ fuzz-replay: fuzz-build
 	cd $(BUILD)/fuzz-ubsan && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 # The whole proof: every configuration, both emulators, Wine, the package,
-# the differential runs and the fuzz targets' replay.
+# the differential runs and the fuzz targets' replay; then how many tests
+# were skipped, and why.
 test: host dist-zip dos-tools windows-zip sanitize package fuzz-replay
-	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/host && { ctest --output-on-failure -j $(JOBS); status=$$?; $(CURDIR)/tests/report-skips .; exit $$status; }
 
 # The quick proof for the edit loop: FILTMEND.COM built (a change that
 # breaks the 16-bit build shows here), the unit tests and the scenarios on

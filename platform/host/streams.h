@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/line_ends.h"
+#include "platform/native/line_ends.h"
 #include "platform/virtual/machine.h"
 
 namespace posix {
@@ -43,7 +43,7 @@ public:
 
 private:
     int fd_;
-    InputLineEnds line_ends_;
+    native::InputLineEnds line_ends_;
     std::string pending_;
 };
 
@@ -61,7 +61,7 @@ public:
 private:
     int fd_;
     int error_ = 0;
-    OutputLineEnds line_ends_;
+    native::OutputLineEnds line_ends_;
     std::string buffer_;
 };
 

@@ -8,11 +8,15 @@ namespace native {
 
 enum class Command { run, help, version, usage_error };
 
-// What the arguments ask for; for a usage error, the message line.
-Command read_command_line(int argc, const char* const* argv, std::string& error);
+// The arguments that a system's users type: POSIX's, and on Windows also
+// /? (or -?, /h, /help, in any case) for the help.
+enum class Convention { posix, windows };
 
-// For standard output; manual: where the full manual is.
-std::string help_text(std::string_view manual = "filtmend(1)");
+// What the arguments ask for; for a usage error, the message line.
+Command read_command_line(int argc, const char* const* argv, std::string& error,
+                          Convention convention = Convention::posix);
+
+std::string help_text();  // the POSIX program's, for standard output
 std::string version_text();  // for standard output
 
 }  // namespace native

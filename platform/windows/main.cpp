@@ -15,6 +15,7 @@
 #include "platform/virtual/machine.h"
 #include "platform/windows/console_keyboard.h"
 #include "platform/windows/console_screen.h"
+#include "platform/windows/help_text.h"
 #include "platform/windows/run_guard.h"
 #include "platform/windows/streams.h"
 #include "platform/windows/windows_drive.h"
@@ -26,9 +27,6 @@ using virt::HandleKind;
 
 // The narrowest screen of the PC.
 constexpr int narrowest_console = 40;
-
-// The manual beside filtmend.exe in its archive.
-constexpr const char* manual_name = "FILTMEND.TXT";
 
 // Windows' line end for the program's own texts.
 std::string with_cr_lf(const std::string& text) {
@@ -45,7 +43,7 @@ void report(const std::string& message) {
     if (void* err = windows::standard_handle(2)) windows::write_fully(err, with_cr_lf("filtmend: " + message + "\n"), e);
 }
 
-// --help and --version: standard output only.
+// The help and the version: standard output only.
 int show(const std::string& text) {
     uint32_t e = 0;
     if (windows::write_fully(windows::standard_handle(1), with_cr_lf(text), e)) return 0;
@@ -86,11 +84,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     std::string usage_error;
-    switch (native::read_command_line(argc, argv, usage_error)) {
+    switch (native::read_command_line(argc, argv, usage_error, native::Convention::windows)) {
     case native::Command::run:
         break;
     case native::Command::help:
-        return show(native::help_text(manual_name));
+        return show(windows::help_text());
     case native::Command::version:
         return show(native::version_text());
     case native::Command::usage_error: {

@@ -7,6 +7,7 @@ namespace windows {
 namespace {
 
 constexpr size_t output_block = 4096;
+constexpr char byte_order_mark[] = "\xEF\xBB\xBF";  // UTF-8's, as Notepad may save it
 
 }  // namespace
 
@@ -40,10 +41,27 @@ bool write_fully(void* h, std::string_view bytes, uint32_t& error) {
 }
 
 bool InputFile::next(uint8_t& byte) {
-    if (before_read) before_read();
-    DWORD n = 0;
-    // The end of a file, or of a pipe whose writer has gone.
-    return ReadFile(handle_, &byte, 1, &n, nullptr) && n == 1;
+    while (pending_.empty()) {
+        if (before_read) before_read();
+        uint8_t b = 0;
+        DWORD n = 0;
+        // The end of a file, or of a pipe whose writer has gone.
+        bool got = ReadFile(handle_, &b, 1, &n, nullptr) && n == 1;
+        if (at_start_) {
+            if (got && b == uint8_t(byte_order_mark[mark_bytes_])) {
+                at_start_ = ++mark_bytes_ < 3;
+                continue;
+            }
+            // Not the mark after all: its first bytes are the input's.
+            at_start_ = false;
+            for (size_t i = 0; i < mark_bytes_; ++i) line_ends_.convert(uint8_t(byte_order_mark[i]), pending_);
+        }
+        if (got) line_ends_.convert(b, pending_);
+        else if (pending_.empty()) return false;
+    }
+    byte = uint8_t(pending_.front());
+    pending_.erase(0, 1);
+    return true;
 }
 
 bool OutputFile::put(uint8_t byte) {

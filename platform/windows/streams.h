@@ -1,5 +1,7 @@
 // Standard input and output of filtmend.exe as DOS handles 0 and 1. The
-// bytes pass as they are: DOS's line end, CR LF, is Windows' own.
+// bytes pass as they are, DOS's line end, CR LF, being Windows' own, but
+// for what Windows editors may write into an answer file: a line that
+// ends with LF alone, a UTF-8 byte-order mark at the start.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/native/line_ends.h"
 #include "platform/virtual/machine.h"
 
 namespace windows {
@@ -22,7 +25,8 @@ virt::HandleKind handle_kind(void* handle);
 bool write_fully(void* handle, std::string_view bytes, uint32_t& error);
 
 // Redirected standard input, one byte a read so that nothing after the
-// answer is taken from a file that others read on.
+// answer is taken from a file that others read on. A lone LF reads as
+// CR LF; a UTF-8 byte-order mark at the start is skipped.
 class InputFile {
 public:
     explicit InputFile(void* handle) : handle_(handle) {}
@@ -31,6 +35,10 @@ public:
 
 private:
     void* handle_;
+    bool at_start_ = true;
+    size_t mark_bytes_ = 0;  // of the byte-order mark, read at the start
+    native::InputLineEnds line_ends_;
+    std::string pending_;  // what the program reads next
 };
 
 // Redirected standard output, gathered and written in blocks. After the

@@ -91,15 +91,14 @@ std::string play(const std::string& name, const std::string& text, const Options
         if (expected.patch) ++tally.ends["patched"];
     }
     if (report.str().empty() && !opt.print) return "";
-    std::string out = name + (report.str().empty() ? " agrees" : " disagrees") + ":\n" + report.str() + "--- as a scenario:\n" + keepable(text, s, model) + "---\n";
+    std::string out = name + (report.str().empty() ? " agrees" : " disagrees") + ":\n" + report.str() + "--- as a scenario:\n" + keepable(s, model) + "---\n";
     for (const auto& [m, kernel_model] : kernel_models) {
         // For the bench of that kernel and the model with its ways.
-        std::string kernel_text = std::string("runners: model ") + machine_name(m) + "\nkernel: buffers breaks" +
-                                  (m == Machine::msdos4 ? " msdos" : "") + "\n";
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("runners:", 0) != 0) kernel_text += line + "\n";
-        out += std::string("--- as a scenario of ") + machine_name(m) + ":\n" + keepable(kernel_text, s, kernel_model) + "---\n";
+        test::Scenario kernel_s = s;
+        kernel_s.runners = {"model", machine_name(m)};
+        kernel_s.kernel = {"buffers", "breaks"};
+        if (m == Machine::msdos4) kernel_s.kernel.push_back("msdos");
+        out += std::string("--- as a scenario of ") + machine_name(m) + ":\n" + keepable(kernel_s, kernel_model) + "---\n";
     }
     return out;
 }

@@ -152,91 +152,53 @@ std::string input_bytes(Random& r) {
     return s;
 }
 
-std::string escaped(const std::string& bytes) {
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char c = uint8_t(bytes[i]);
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\\') out += "\\\\";
-        else if (c < 0x20 || c > 0x7E || (c == ' ' && i + 1 == bytes.size())) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else out += char(c);
-    }
-    return out;
-}
-
-std::string key_text(uint16_t w) {
-    static const std::pair<uint16_t, const char*> named[] = {
-        {enter, "<Enter>"}, {esc, "<Esc>"}, {backspace, "<Backspace>"}, {tab, "<Tab>"}, {del, "<Del>"},
-        {ins, "<Ins>"}, {home, "<Home>"}, {end, "<End>"}, {left, "<Left>"}, {right, "<Right>"}, {up, "<Up>"},
-        {down, "<Down>"}, {ctrl_c, "<Ctrl-C>"}, {ctrl_break, "<Ctrl-Break>"}, {f1, "<F1>"}, {space, "<Space>"},
-        {ctrl_u, "<Ctrl-U>"}, {ctrl_t, "<Ctrl-T>"}, {ctrl_left, "<Ctrl-Left>"}, {ctrl_right, "<Ctrl-Right>"}};
-    for (const auto& [word, name] : named)
-        if (word == w) return name;
-    char c = char(w & 0xFF);
-    if (c > ' ' && c < 0x7F && char_word(c) == w) return std::string(1, c);
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "<%04X>", w);
-    return buf;
-}
-
-std::string keys_line(const char* directive, const std::vector<uint16_t>& keys, size_t from, size_t to) {
-    std::string s;
-    for (size_t i = from; i < to; i += 20) {
-        s += directive;
-        for (size_t j = i; j < to && j < i + 20; ++j) s += " " + key_text(keys[j]);
-        s += "\n";
-    }
-    return s;
-}
-
-std::string target_file(Random& r) {
-    char line[96];
+// QBASIC.EXE as the run finds it, and a fault of its disk at times.
+void target_file(Random& r, test::Scenario& s) {
     const int kind = int(r.below(100));
-    if (kind < 7) return "";                        // missing
-    if (kind < 12) return "folder: QBASIC.EXE\n";  // a folder in its place
+    if (kind < 7) return;  // missing
+    if (kind < 12) {       // a folder in its place
+        s.files.push_back({"QBASIC.EXE", 0, false, true, {}});
+        return;
+    }
     using test::pattern_at;
     static const uint32_t sizes[] = {0,   1000, pattern_at - 1, pattern_at, pattern_at + 4, pattern_at + 5, pattern_at + 15,
                                      pattern_at + 16, pattern_at + 17, 200000};
     uint32_t size = r.percent(40) ? test::target_size : r.percent(70) ? uint32_t(pattern_at - 4 + r.below(23)) : r.pick(sizes);
-    std::snprintf(line, sizeof line, "file: QBASIC.EXE %u%s\n", size, r.percent(12) ? " readonly" : "");
-    std::string s = line;
+    test::ScenarioFile f{"QBASIC.EXE", size, r.percent(12), false, {}};
     // The pattern, near misses, the patched bytes, or nothing but the fill.
-    static const char* const near_misses[] = {"2A2E747874", "2A2E545874", "2A2E545820", "2A2E2A0000", "2E2A545854",
-                                              "2A2C545854"};
+    static const std::string near_misses[] = {"*.txt", "*.TXt", "*.TX ", std::string("*.*\0\0", 5), ".*TXT", "*,TXT"};
     if (r.percent(85)) {
         uint32_t at = r.percent(90) ? pattern_at : r.percent(50) ? pattern_at - 1 : pattern_at + 1;
-        std::snprintf(line, sizeof line, "put: QBASIC.EXE %u %s\n", at, r.percent(70) ? "2A2E545854" : r.pick(near_misses));
-        s += line;
+        f.puts.emplace_back(at, r.percent(70) ? std::string("*.TXT") : r.pick(near_misses));
     }
-    if (r.percent(6)) s += r.percent(50) ? "fault: write-protect-at-write\n" : "fault: not-ready-at-write\n";
-    return s;
+    s.files.push_back(f);
+    if (r.percent(6)) s.faults.push_back(r.percent(50) ? "write-protect-at-write" : "not-ready-at-write");
 }
 
-std::string display(Random& r) {
-    static const char* const displays[] = {"vga 1", "vga 3 50", "vga 7", "ega 3", "ega 3 43", "ega 1",
-                                           "cga 3", "cga 1", "mda 7"};
-    return r.percent(30) ? std::string("display: ") + r.pick(displays) + "\n" : "";
+void display(Random& r, test::Scenario& s) {
+    static const test::Display displays[] = {{"vga", 1, 25}, {"vga", 3, 50}, {"vga", 7, 25}, {"ega", 3, 25}, {"ega", 3, 43},
+                                             {"ega", 1, 25}, {"cga", 3, 25}, {"cga", 1, 25}, {"mda", 7, 25}};
+    if (r.percent(30)) s.display = r.pick(displays);
 }
 
 }  // namespace
 
 std::string generate_scenario(uint64_t seed) {
     Random r(seed);
-    char title[64];
-    std::snprintf(title, sizeof title, "title: generated from seed %llu\n", static_cast<unsigned long long>(seed));
-    std::string setup = display(r) + target_file(r);
+    test::Scenario s;
+    s.name = "generated";
+    s.title = "generated from seed " + std::to_string(seed);
+    // The file first, then the display: the order the seeds are drawn in.
+    target_file(r, s);
+    display(r, s);
 
     std::vector<uint16_t> keys;
     bool leftovers = false;
     const int input = int(r.below(100));
     if (input < 25) {
-        setup += "stdin: " + escaped(input_bytes(r)) + "\n";
+        s.stdin_bytes = input_bytes(r);
     } else if (input < 27) {
-        setup += "stdin-device: NUL\n";
+        s.stdin_device = "NUL";
     } else {
         // Lines until one is taken or the keys run long; a break at times.
         const bool paste = r.percent(4);
@@ -274,7 +236,7 @@ std::string generate_scenario(uint64_t seed) {
             leftovers = true;
         }
     }
-    if (r.percent(20)) setup += "stdout: redirected\n";
+    if (r.percent(20)) s.stdout_redirected = true;
 
     // At most the keys a BIOS buffer holds ahead; the rest as the program
     // waits, then one key for a wait after a failure.
@@ -289,17 +251,16 @@ std::string generate_scenario(uint64_t seed) {
     // types its last word again and again, so a break is followed by a
     // key the shell can be given.
     later.push_back(r.pick(last_keys));
-    const std::string ahead_lines = keys_line("keys:", keys, 0, ahead);
-    const test::Scenario tried = test::parse_scenario("generated", setup + ahead_lines + keys_line("keys-later:", later, 0, later.size()));
-    if (play_model(tried, ModelWays::dosbox).unread_keys > 0) later.pop_back();
-    if (!later.empty() && (later.back() == ctrl_c || later.back() == ctrl_break)) later.push_back(space);
-    setup += ahead_lines + keys_line("keys-later:", later, 0, later.size());
+    s.keys.assign(keys.begin(), keys.begin() + long(ahead));
+    s.keys_later = later;
+    if (play_model(s, ModelWays::dosbox).unread_keys > 0) s.keys_later.pop_back();
+    if (!s.keys_later.empty() && (s.keys_later.back() == ctrl_c || s.keys_later.back() == ctrl_break))
+        s.keys_later.push_back(space);
 
-    const test::Scenario s = test::parse_scenario("generated", setup);
-    std::string runners = "runners:";
+    s.runners.clear();
     for (Machine m : all_machines)
-        if (can_stage(m, s)) runners += std::string(" ") + machine_name(m);
-    return title + runners + "\n" + setup;
+        if (can_stage(m, s)) s.runners.push_back(machine_name(m));
+    return test::scenario_text(s);
 }
 
 }  // namespace differential

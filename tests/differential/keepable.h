@@ -8,6 +8,6 @@
 
 namespace differential {
 
-std::string keepable(const std::string& setup, const test::Scenario& s, const Outcome& model);
+std::string keepable(test::Scenario s, const Outcome& model);
 
 }  // namespace differential

@@ -20,17 +20,9 @@ namespace differential {
 namespace {
 
 constexpr const char* target = "QBASIC.EXE";
-constexpr size_t bios_buffer = bios_data::keyboard_buffer_keys;  // keys typed ahead
-constexpr size_t keylater_words = 16;  // what KEYLATER holds
 
 // The program keeps its state in globals: one model run at a time.
 std::mutex model_lock;
-
-bool faults_staged_by_criterr(const test::Scenario& s) {
-    for (const std::string& f : s.faults)
-        if (f != "write-protect-at-write" && f != "not-ready-at-write") return false;
-    return true;
-}
 
 // The bench presses a Ctrl-Break typed later on the keyboard, with the keys
 // after it, at the key wait: only where the dialogue needs none of them.
@@ -61,14 +53,13 @@ bool can_stage(Machine m, const test::Scenario& s) {
     case Machine::model:
         return true;
     case Machine::dosbox:
-        return s.keys.size() <= bios_buffer && s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) &&
-               s.kernel.empty() && dosbox::cannot_stage(s).empty() && !staging_excluded(m, s);
+        // What DOSBox's staging can stage, as the suite's runner asks it.
+        return s.kernel.empty() && dosbox::cannot_stage(s).empty() && !staging_excluded(m, s);
     case Machine::freedos:
     case Machine::msdos4:
 #if FILTMEND_FREEDOS_BENCH
         // A kernel has its own version and is a kernel already.
-        return s.keys_later.size() <= keylater_words && faults_staged_by_criterr(s) &&
-               freedos::cannot_stage(s, m == Machine::msdos4 ? freedos::Kernel::msdos4 : freedos::Kernel::freedos).empty() &&
+        return freedos::cannot_stage(s, m == Machine::msdos4 ? freedos::Kernel::msdos4 : freedos::Kernel::freedos).empty() &&
                !staging_excluded(m, s) && break_later_for_the_key_wait(s, m == Machine::msdos4) &&
                dialogue_of(s, true, m == Machine::msdos4).end != Dialogue::keys_ran_out;  // keys the kernel drops: a wait for ever
 #else

@@ -1,6 +1,6 @@
 // The scenario suite played on the real program under DOSBox. A scenario
 // that DOSBox cannot stage (sharing, faults without an injector) is
-// marked in the suite for other runners and skipped here.
+// marked in the suite for other runners and not played here.
 #include <gtest/gtest.h>
 
 #include "tests/dosbox/dosbox_stage.h"
@@ -13,9 +13,6 @@ class DosScenario : public testing::TestWithParam<std::string> {};
 
 TEST_P(DosScenario, PlaysAsTheSuiteSays) {
     const test::Scenario s = test::load_scenario(GetParam());
-    if (!s.runs_on("dos")) GTEST_SKIP() << s.name << " is not staged on DOSBox";
-
-    if (std::string why = dosbox::cannot_stage(s); !why.empty()) GTEST_SKIP() << why;
 
     dosbox::Run run;
     dosbox::stage(run, s);
@@ -31,6 +28,12 @@ TEST_P(DosScenario, PlaysAsTheSuiteSays) {
 
 std::string test_name(const testing::TestParamInfo<std::string>& info) { return test::scenario_test_name(info.param); }
 
-INSTANTIATE_TEST_SUITE_P(Suite, DosScenario, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)), test_name);
+std::string cannot_stage(const test::Scenario& s) {
+    if (!s.runs_on("dos")) return s.name + " is not staged on DOSBox";
+    return dosbox::cannot_stage(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, DosScenario, testing::ValuesIn(test::stageable_scenario_paths(SCENARIO_DIR, cannot_stage)),
+                         test_name);
 
 }  // namespace

@@ -8,7 +8,7 @@ std::string cannot_stage(const test::Scenario& s) {
     for (const std::string& fault : s.faults)
         if (!test::criterr_command(fault)) return "no DOSBox staging for fault " + fault;
     if (s.display && !has_display(s.display->adapter, s.display->mode, s.display->rows)) return "DOSBox has no such display";
-    return "";
+    return test::cannot_type(s);
 }
 
 void stage(Run& run, const test::Scenario& s, const std::string& program) {

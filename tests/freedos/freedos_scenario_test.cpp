@@ -50,10 +50,8 @@ class FreeDosScenario : public testing::TestWithParam<std::tuple<freedos::Kernel
 TEST_P(FreeDosScenario, PlaysAsTheSuiteSays) {
     const freedos::Kernel kernel = std::get<0>(GetParam());
     const test::Scenario s = test::load_scenario(std::get<1>(GetParam()));
-    if (!plays_here(s, kernel)) GTEST_SKIP() << s.name << " is not staged on " << freedos::kernel_name(kernel);
     if (!s.known_fault.empty() && !std::getenv("FILTMEND_KNOWN_FAULTS"))
         GTEST_SKIP() << s.name << ": known fault: " << s.known_fault;
-    if (std::string why = freedos::cannot_stage(s, kernel); !why.empty()) GTEST_SKIP() << why;
     SCOPED_TRACE(std::string(freedos::kernel_name(kernel)) + ": " + s.name + ": " + s.title);
 
     // Both are kernels with disk buffers and breaks: `kernel:` asks the
@@ -95,9 +93,20 @@ std::string test_name(const testing::TestParamInfo<FreeDosScenario::ParamType>& 
            test::scenario_test_name(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Suite, FreeDosScenario,
-                         testing::Combine(testing::ValuesIn(freedos::kernels),
-                                          testing::ValuesIn(test::scenario_paths(SCENARIO_DIR))),
-                         test_name);
+// Each kernel with the scenarios it can stage.
+std::vector<FreeDosScenario::ParamType> stageable_runs() {
+    std::vector<FreeDosScenario::ParamType> runs;
+    for (freedos::Kernel kernel : freedos::kernels) {
+        auto cannot_stage = [kernel](const test::Scenario& s) {
+            if (!plays_here(s, kernel)) return s.name + " is not staged on " + freedos::kernel_name(kernel);
+            return freedos::cannot_stage(s, kernel);
+        };
+        for (const std::string& path : test::stageable_scenario_paths(SCENARIO_DIR, cannot_stage))
+            runs.emplace_back(kernel, path);
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, FreeDosScenario, testing::ValuesIn(stageable_runs()), test_name);
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/bios_data.h"
 #include "tests/freedos/kernel_differences.h"
 #include "tests/support/dos_batch.h"
 #include "tests/support/target_file.h"
@@ -42,7 +41,7 @@ std::string cannot_stage(const test::Scenario& s, Kernel kernel) {
         const test::Display& d = *s.display;
         if (d.adapter != "vga" || !(d.rows == 25 || (d.rows == 50 && d.mode == 3))) return "QEMU has a VGA only";
     }
-    if (s.keys.size() > size_t(bios_data::keyboard_buffer_keys)) return "more keys than the keyboard buffer holds";
+    if (std::string why = test::cannot_type(s); !why.empty()) return why;
     if (auto d = kernel_difference(kernel, "staging", s)) return std::string(d->name) + ": " + d->reason;
     return "";
 }

@@ -348,3 +348,38 @@ TEST(FileSteps, ACommitThatFailsIsReportedAsAFailingCloseWouldBe) {
         EXPECT_EQ(run.errors, "filtmend: the run failed after QBASIC.EXE was changed\n");
     }
 }
+
+// The program built with the plain POSIX calls only, as on a system without
+// Linux's (forced here): it patches as the other does, and its calls are
+// the plain ones: the process's fcntl lock without flock, fsync, a pipe
+// whose flags are set by fcntl (the C library may make pipe a pipe2 of no
+// flags), and the folder opened for reading.
+TEST(FileSteps, TheBuildWithThePlainPosixCallsPatchesWithThem) {
+    Folder f;
+    fs::path log = f.temp.path() / "trace";
+    std::vector<std::string> argv = {STRACE_PROGRAM, "-qq", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                     "-e", "trace=openat,fcntl,flock,fsync,fdatasync,pipe,pipe2", FILTMEND_POSIX_PROGRAM};
+    int in = f.answer_y();
+    native::Finished run = native::run_detached(argv, f.c, in);
+    close(in);
+    if (run.errors.find("PTRACE") != std::string::npos) GTEST_SKIP() << run.errors;
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output, dialogue + "The patch was successful, QBASIC.EXE was changed.\n");
+    EXPECT_EQ(f.target(), native::target_bytes(patched));
+    std::vector<std::string> lines = trace_lines(log);
+    auto seen = [&](const std::string& start, const std::string& part = "") {
+        for (const std::string& l : lines)
+            if (l.starts_with(start) && l.find(part) != std::string::npos) return true;
+        return false;
+    };
+    std::string all = native::read_file(log).value_or("");
+    EXPECT_TRUE(seen("fcntl(", "F_SETLK, {l_type=F_WRLCK")) << all;
+    EXPECT_FALSE(seen("fcntl(", "F_OFD_SETLK")) << all;
+    EXPECT_FALSE(seen("flock(")) << all;
+    EXPECT_TRUE(seen("fsync(")) << all;
+    EXPECT_FALSE(seen("fdatasync(")) << all;
+    EXPECT_FALSE(seen("pipe2(", "O_CLOEXEC")) << all;
+    EXPECT_TRUE(seen("fcntl(", "F_SETFD, FD_CLOEXEC")) << all;
+    EXPECT_TRUE(seen("openat(AT_FDCWD, \".\", O_RDONLY")) << all;
+    EXPECT_FALSE(seen("openat(AT_FDCWD, \".\"", "O_PATH")) << all;
+}

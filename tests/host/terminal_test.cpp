@@ -62,7 +62,7 @@ struct PaneRun {
 
 }  // namespace
 
-TEST(Terminal, ALoneEscClearsTheLineAndEscWithALetterIsEscThenTheLetter) {
+TEST(Terminal, AnEscClearsTheLineAloneOrSentAtOnceWithTheNextKey) {
     PaneRun run;
     ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
     run.pane->send_text("No");
@@ -71,9 +71,8 @@ TEST(Terminal, ALoneEscClearsTheLineAndEscWithALetterIsEscThenTheLetter) {
     ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
     EXPECT_EQ(run.pane->cursor_col(), 26);
 
-    // Esc and a letter at once, as a terminal sends Alt with it: Esc, which
-    // erases the Y, then n. Read as Alt-N, which beeps and changes nothing,
-    // it would leave the Y and patch.
+    // Esc and a letter in one write (a paste, a fast typist, Alt-N): Esc,
+    // then n. Were the pair read as one key, the Y would stay and patch.
     run.pane->send_text("Y");
     run.pane->send_key("M-n");
     run.pane->send_key("Enter");

@@ -12,8 +12,9 @@ namespace test {
 namespace {
 
 // Timer ticks (18.2 a second) the keyboard buffer stays empty before
-// KEYLATER types the next key.
+// KEYLATER types the next key, and the words it holds (keylater.S).
 constexpr int keys_later_ticks = 9;
+constexpr size_t keylater_words = 16;
 
 // The faults with a name of their own: at the first write (40h).
 const std::map<std::string, std::string> named_faults = {
@@ -49,6 +50,12 @@ std::string keys_later_command(const std::string& tool_folder, const std::vector
     char ticks[8];
     std::snprintf(ticks, sizeof ticks, "%X", keys_later_ticks);
     return tool_folder + "KEYLATER " + ticks + hex_words(words);
+}
+
+std::string cannot_type(const Scenario& s) {
+    if (s.keys.size() > size_t(bios_data::keyboard_buffer_keys)) return "more keys than the keyboard buffer holds";
+    if (s.keys_later.size() > keylater_words) return "more keys later than KEYLATER holds";
+    return "";
 }
 
 std::optional<std::string> criterr_command(const std::string& fault) {

@@ -13,6 +13,7 @@
 
 #include "tests/support/dumps.h"
 #include "tests/support/outcome.h"
+#include "tests/support/scenario.h"
 
 namespace test {
 
@@ -29,6 +30,10 @@ std::string hex_words(const std::vector<uint16_t>& words);
 // there are none.
 std::string keys_command(const std::string& tool_folder, const std::vector<uint16_t>& words);
 std::string keys_later_command(const std::string& tool_folder, const std::vector<uint16_t>& words);
+
+// What the keyboard's tools cannot type of a scenario ("" when they can):
+// more keys ahead than the BIOS buffer holds, more later than KEYLATER.
+std::string cannot_type(const Scenario& s);
 
 // The CRITERR line that stages a fault (a critical error with DOS's code at
 // the program's first write, or read), without the tool's folder; nullopt

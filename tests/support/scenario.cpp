@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -287,12 +288,156 @@ Scenario parse_scenario(const std::string& name, const std::string& text) {
     return s;
 }
 
+namespace {
+
+std::string hex_text(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) out += std::string{digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
+// As unescape reads it back; a blank at the end too, which an editor would
+// drop.
+std::string escaped(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = uint8_t(bytes[i]);
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\\') out += "\\\\";
+        else if (c < 0x20 || c >= 0x7F || (c == ' ' && i + 1 == bytes.size())) out += "\\x" + hex_text(std::string(1, char(c)));
+        else out += char(c);
+    }
+    return out;
+}
+
+// A key as add_keys reads it back: its name, the character it types, a
+// character by its code point, or the word in hexadecimal.
+std::string key_text(uint16_t word, std::optional<uint32_t> code_point) {
+    char buf[16];
+    if (code_point) {
+        std::snprintf(buf, sizeof buf, "<U+%04X>", unsigned(*code_point));
+        return buf;
+    }
+    for (const auto& [name, w] : named_keys)
+        if (w == word) return name;
+    unsigned char c = uint8_t(word);
+    if (c > ' ' && c < 0x7F && c != '<' && char_key(c) == word) return std::string(1, char(c));
+    std::snprintf(buf, sizeof buf, "<%04X>", word);
+    return buf;
+}
+
+std::string keys_text(const char* directive, const std::vector<uint16_t>& keys,
+                      const std::map<size_t, uint32_t>& unicode = {}) {
+    if (keys.empty()) return "";
+    std::string out = directive;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        auto u = unicode.find(i);
+        out += " " + key_text(keys[i], u == unicode.end() ? std::nullopt : std::optional<uint32_t>(u->second));
+    }
+    return out + "\n";
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) out += " " + w;
+    return out;
+}
+
+std::string changes_text(const std::vector<std::pair<uint32_t, std::string>>& changes) {
+    std::string out;
+    for (const auto& [offset, bytes] : changes) out += " " + std::to_string(offset) + ":" + hex_text(bytes);
+    return out;
+}
+
+}  // namespace
+
+std::string scenario_text(const Scenario& s) {
+    const Scenario defaults;
+    std::string out;
+    char buf[64];
+    if (!s.title.empty()) out += "title: " + s.title + "\n";
+    if (s.runners != defaults.runners) out += "runners:" + joined(s.runners) + "\n";
+    if (s.dos_major != defaults.dos_major || s.dos_minor != defaults.dos_minor)
+        out += "dos: " + std::to_string(s.dos_major) + "." + std::to_string(s.dos_minor) + "\n";
+    if (!s.arguments.empty()) out += "arguments: " + s.arguments + "\n";
+    if (s.display) {
+        std::snprintf(buf, sizeof buf, "display: %s %X %u\n", s.display->adapter.c_str(), s.display->mode, s.display->rows);
+        out += buf;
+    }
+    for (const ScenarioFile& f : s.files) {
+        if (f.folder) {
+            out += "folder: " + f.name + "\n";
+            continue;
+        }
+        out += "file: " + f.name + " " + std::to_string(f.size) + (f.read_only ? " readonly" : "") + "\n";
+        for (const auto& [offset, bytes] : f.puts) out += "put: " + f.name + " " + std::to_string(offset) + " " + hex_text(bytes) + "\n";
+    }
+    for (const std::string& f : s.faults) out += "fault: " + f + "\n";
+    if (!s.kernel.empty()) out += "kernel:" + joined(s.kernel) + "\n";
+    if (s.disk != defaults.disk) out += "disk: " + s.disk + "\n";
+    if (!s.current_folder.empty()) out += "current-folder: " + s.current_folder + "\n";
+    if (s.redirected_drive != defaults.redirected_drive) out += std::string("redirected-drive: ") + s.redirected_drive + "\n";
+    if (s.stdin_bytes) out += "stdin: " + escaped(*s.stdin_bytes) + "\n";
+    if (s.stdin_device) out += "stdin-device: " + *s.stdin_device + "\n";
+    if (!s.device_sends.empty()) out += "device-sends: " + escaped(s.device_sends) + "\n";
+    if (s.stdout_redirected) out += "stdout: redirected\n";
+    if (s.stdout_device) out += "stdout-device: " + *s.stdout_device + "\n";
+    out += keys_text("keys:", s.keys, s.unicode_keys) + keys_text("keys-later:", s.keys_later);
+    if (s.hold_at) {
+        std::snprintf(buf, sizeof buf, "hold-at: %02X\n", *s.hold_at);
+        out += buf;
+    }
+    for (const Step& step : s.steps) {
+        switch (step.kind) {
+        case Step::wait_screen: out += "wait-screen: " + step.text + "\n"; break;
+        case Step::wait_held: out += "wait-held:\n"; break;
+        case Step::press: out += keys_text("press:", step.keys); break;
+        case Step::eject: out += "eject:\n"; break;
+        }
+    }
+    if (!s.known_fault.empty()) out += "known-fault: " + s.known_fault + "\n";
+    if (s.critical) {
+        std::snprintf(buf, sizeof buf, "expect-critical: %04X %04X\n", s.critical->first, s.critical->second);
+        out += buf;
+    }
+    if (s.exit_code != defaults.exit_code) out += "exit: " + std::to_string(s.exit_code) + "\n";
+    if (s.screen) {
+        out += "screen:\n";
+        for (const std::string& row : *s.screen) out += "|" + row + "\n";
+    }
+    if (s.cursor) out += "cursor: " + std::to_string(s.cursor->first) + " " + std::to_string(s.cursor->second) + "\n";
+    if (s.output) out += "output: " + escaped(*s.output) + "\n";
+    if (s.input_left) out += "input-left: " + (s.input_left->empty() ? std::string("none") : hex_text(*s.input_left)) + "\n";
+    for (const ExpectedFile& e : s.expected_files) {
+        if (e.folder) out += "expect-folder: " + e.name + "\n";
+        else if (e.absent) out += "expect-absent: " + e.name + "\n";
+        else if (e.unchanged) out += "expect-file: " + e.name + " unchanged\n";
+        else out += "expect-file: " + e.name + " " + std::to_string(e.size) + changes_text(e.changes) + "\n";
+    }
+    return out;
+}
+
 Scenario load_scenario(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     std::stringstream text;
     text << in.rdbuf();
     return parse_scenario(std::filesystem::path(path).stem().string(), text.str());
+}
+
+std::vector<std::string> stageable_scenario_paths(const std::string& folder,
+                                                  const std::function<std::string(const Scenario&)>& cannot_stage) {
+    std::vector<std::string> out;
+    for (const std::string& path : scenario_paths(folder)) {
+        try {
+            if (!cannot_stage(load_scenario(path)).empty()) continue;
+        } catch (const std::exception&) {
+        }
+        out.push_back(path);
+    }
+    return out;
 }
 
 std::vector<std::string> scenario_paths(const std::string& folder) {

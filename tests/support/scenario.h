@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ struct ScenarioFile {
     bool folder = false;
     std::vector<std::pair<uint32_t, std::string>> puts;  // offset, bytes
     std::vector<uint8_t> bytes() const;                  // fill and puts
+    bool operator==(const ScenarioFile&) const = default;
 };
 
 struct ExpectedFile {
@@ -26,6 +28,7 @@ struct ExpectedFile {
     bool folder = false;  // still a folder: nothing was made in its place
     uint32_t size = 0;
     std::vector<std::pair<uint32_t, std::string>> changes;
+    bool operator==(const ExpectedFile&) const = default;
 };
 
 // A step of a run on the FreeDOS bench, played through the emulator while
@@ -34,6 +37,7 @@ struct Step {
     enum Kind { wait_screen, wait_held, press, eject } kind;
     std::string text;             // wait_screen: shown somewhere on the screen
     std::vector<uint16_t> keys;   // press: BIOS key words
+    bool operator==(const Step&) const = default;
 };
 
 // The display the program starts on: an adapter, a BIOS video mode and
@@ -42,6 +46,7 @@ struct Display {
     std::string adapter = "vga";  // mda, cga, ega, vga
     uint8_t mode = 3;
     uint8_t rows = 25;
+    bool operator==(const Display&) const = default;
 };
 
 struct Scenario {
@@ -83,12 +88,21 @@ struct Scenario {
     // The bytes a file must hold afterwards, from its set-up and expectation.
     std::vector<uint8_t> expected_bytes(const ExpectedFile& e) const;
     const ScenarioFile* file(const std::string& name) const;
+    bool operator==(const Scenario&) const = default;
 };
 
 // Throws std::runtime_error with the line on a malformed scenario.
 Scenario parse_scenario(const std::string& name, const std::string& text);
 Scenario load_scenario(const std::string& path);
+// The scenario's text, which parse_scenario reads back as the same
+// scenario (its name is the file's).
+std::string scenario_text(const Scenario& s);
 std::vector<std::string> scenario_paths(const std::string& folder);
+// Of them, those that a runner can stage: cannot_stage says why not ("" when
+// it can). A runner registers only these, so that a skip that remains is a
+// real one; a scenario that does not load is kept, for its test to fail.
+std::vector<std::string> stageable_scenario_paths(const std::string& folder,
+                                                  const std::function<std::string(const Scenario&)>& cannot_stage);
 
 // "SSSS" in an expected row or output stands for any four hex digits, or
 // for load_segment's exactly where the runner knows it.

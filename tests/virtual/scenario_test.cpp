@@ -84,7 +84,6 @@ std::vector<Ending> endings() {
 
 TEST_P(ScenarioOnModel, PlaysAsTheSuiteSays) {
     Scenario s = test::load_scenario(GetParam());
-    if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
     SCOPED_TRACE(s.name + ": " + s.title);
     play(s);
 }
@@ -94,7 +93,6 @@ TEST_P(ScenarioOnModel, PlaysAsTheSuiteSays) {
 // many programs in one process.
 TEST_P(ScenarioOnModel, RunsAsFreshAfterEachEnding) {
     Scenario s = test::load_scenario(GetParam());
-    if (!s.runs_on("model")) GTEST_SKIP() << "not staged on the modelled PC";
     for (const Ending& before : endings()) {
         SCOPED_TRACE(std::string("after a run that ended: ") + before.name);
         virt::Machine first;
@@ -108,7 +106,9 @@ TEST_P(ScenarioOnModel, RunsAsFreshAfterEachEnding) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Suite, ScenarioOnModel, testing::ValuesIn(test::scenario_paths(SCENARIO_DIR)),
+std::string cannot_stage(const Scenario& s) { return s.runs_on("model") ? "" : "not staged on the modelled PC"; }
+
+INSTANTIATE_TEST_SUITE_P(Suite, ScenarioOnModel, testing::ValuesIn(test::stageable_scenario_paths(SCENARIO_DIR, cannot_stage)),
                          [](const testing::TestParamInfo<std::string>& info) {
                              return test::scenario_test_name(info.param);
                          });
@@ -143,4 +143,66 @@ TEST(ScenarioOnPage1, TheRunUsesOnlyThePageItStartedOn) {
         EXPECT_EQ(m.screen_cells(), page0);
         EXPECT_EQ(m.bda16(bios_data::cursor_position(0)), page0_cursor);
     }
+}
+
+// The scenario writer beside the reader: what it writes reads back as the
+// scenario it was, for every scenario of the suite and for keys and bytes
+// of every kind, so that a runner or the differential runs can write a
+// scenario to keep.
+TEST(ScenarioText, EverySuiteScenarioReadsBackAsWritten) {
+    for (const std::string& path : test::scenario_paths(SCENARIO_DIR)) {
+        const Scenario s = test::load_scenario(path);
+        const std::string text = test::scenario_text(s);
+        EXPECT_TRUE(test::parse_scenario(s.name, text) == s) << path << " written as:\n" << text;
+    }
+}
+
+TEST(ScenarioText, KeysAndBytesOfEveryKindReadBack) {
+    Scenario s;
+    s.name = "every-kind";
+    s.title = "  blanks kept, a colon: too ";
+    s.arguments = " /? ";
+    s.runners = {"model"};
+    s.dos_major = 3;
+    s.dos_minor = 0;
+    s.display = test::Display{"ega", 3, 43};
+    s.files = {{"QBASIC.EXE", 187520, true, false, {{187504, "*.TXT"}, {0, std::string("\0\xFF\\", 3)}}},
+               {"SUB", 0, false, true, {}}};
+    for (uint32_t w = 0; w < 0x10000; w += 0x0101) s.keys.push_back(uint16_t(w));
+    s.keys.push_back(0x1C0D);
+    s.keys.push_back(0x3920);
+    s.keys.push_back(0x2B3C);  // '<', which a name would start with
+    s.unicode_keys = {{s.keys.size(), 0x1F600}};
+    s.keys.push_back(0x00FD);
+    s.keys_later = {0x0000, 0x011B, 0x2E03, 0x1579};
+    std::string all_bytes;
+    for (int b = 0; b < 256; ++b) all_bytes += char(b);
+    s.stdin_bytes = all_bytes;
+    s.device_sends = "ab\r\n";
+    s.stdin_device = "AUX silent";
+    s.stdout_redirected = true;
+    s.faults = {"critical-at-write 2", "write-protected-floppy"};
+    s.kernel = {"buffers", "breaks"};
+    s.disk = "hard-disk";
+    s.current_folder = "DOS\\BIN";
+    s.redirected_drive = 'D';
+    s.hold_at = 0x3E;
+    s.steps = {{test::Step::wait_screen, "Do you wish to continue?", {}}, {test::Step::wait_held, {}, {}},
+               {test::Step::press, {}, {0x0000, 0x1C0D}}, {test::Step::eject, {}, {}}};
+    s.known_fault = "why";
+    s.critical = {{0x3801, 0x000C}};
+    s.exit_code = 1;
+    s.screen = std::vector<std::string>{"", "Do you wish to continue? Y", "|bar|"};
+    s.cursor = {{5, 1}};
+    s.output = "line\r\n\\x41 \x1B[0m";
+    s.input_left = std::string("\0\x3B", 2);
+    s.expected_files = {{"QBASIC.EXE", false, false, false, 187520, {{187504, std::string("*.*\0\0", 5)}}},
+                        {"A.TXT", true, false, false, 0, {}}, {"B", false, true, false, 0, {}}, {"SUB", false, false, true, 0, {}}};
+    const std::string text = test::scenario_text(s);
+    const Scenario back = test::parse_scenario(s.name, text);
+    EXPECT_TRUE(back == s) << text;
+    EXPECT_EQ(back.keys, s.keys);
+    EXPECT_EQ(back.stdin_bytes, s.stdin_bytes);
+    EXPECT_EQ(back.output, s.output);
+    EXPECT_EQ(back.screen, s.screen);
 }

@@ -66,28 +66,50 @@ bool shows_row(native::TmuxPane& pane, const std::string& text) {
 
 }  // namespace
 
+// Windows users ask for the help with /?, as of every command of Windows;
+// /h and /help too, and the POSIX spellings.
 TEST(WindowsCommand, HelpAndVersionGoToStandardOutputWithWindowsLineEnds) {
     Folder f;
     native::Finished help = f.run({"--help"}, "Y\r\n");
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_TRUE(help.output.starts_with("Usage: filtmend [--help | --version]\r\n")) << help.output;
+    EXPECT_TRUE(help.output.starts_with("Usage: filtmend [/? | --help | --version]\r\n")) << help.output;
     EXPECT_NE(help.output.find("see FILTMEND.TXT.\r\n"), std::string::npos) << help.output;
     EXPECT_EQ(help.output.find("\n\n"), std::string::npos) << "a bare line feed in\n" << help.output;
+    for (const char* spelling : {"/?", "-?", "-h", "/h", "/H", "/help", "/HELP", "/Help"}) {
+        SCOPED_TRACE(spelling);
+        native::Finished same = f.run({spelling}, "Y\r\n");
+        EXPECT_EQ(same.exit_code, 0);
+        EXPECT_EQ(same.output, help.output);
+        EXPECT_EQ(same.errors, "");
+    }
     native::Finished version = f.run({"--version"}, "Y\r\n");
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.output, std::string("filtmend ") + filtmend_version + "\r\n");
     EXPECT_EQ(f.target(), native::target_bytes());
 }
 
+// The help speaks of what a Windows user has: the console, folders, and
+// the exit codes that Windows can give (its file names have one spelling).
+TEST(WindowsCommand, TheHelpSpeaksOfTheConsoleAndFolders) {
+    Folder f;
+    std::string help = f.run({"/?"}, "Y\r\n").output;
+    for (const char* fact : {"in the current folder", "typed in the console", "a file or a pipe",
+                             "2 a wrong argument, no standard input, output or error, or a\r\nconsole narrower than 40"})
+        EXPECT_NE(help.find(fact), std::string::npos) << fact << " is not in\n" << help;
+    for (const char* posix : {"terminal", "directory", "spellings"})
+        EXPECT_EQ(help.find(posix), std::string::npos) << posix << " is in\n" << help;
+}
+
 TEST(WindowsCommand, AnyOtherArgumentIsAUsageErrorWithExitCode2) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"x"}, {"--help", "x"}, {"/?"}}) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"x"}, {"--help", "x"}, {"/?", "x"}, {"/x"}, {"/?x"}, {"/"}, {"-help"}, {"/--help"}}) {
         SCOPED_TRACE(args.back());
         Folder f;
         native::Finished run = f.run(args, "Y\r\n");
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(run.errors, "filtmend: unexpected argument '" + args.back() +
-                                  "'; usage: filtmend [--help | --version]\r\n");
+                                  "'; usage: filtmend [/? | --help | --version]\r\n");
         EXPECT_EQ(f.target(), native::target_bytes());
     }
 }
@@ -102,6 +124,11 @@ TEST(WindowsRedirected, AnswersFromAFileAndWritesDosLineEnds) {
         {"y\r\n", warnings + "Do you wish to continue? y\r\n" + success, 0, true},
         {"N\r\n", warnings + "Do you wish to continue? N\r\n", 0, false},
         {"\r\n", warnings + "Do you wish to continue? \r\n", 0, false},
+        // As Windows editors may save the file: LF alone, UTF-8 with its mark.
+        {"Y\n", warnings + "Do you wish to continue? Y\r\n" + success, 0, true},
+        {"\xEF\xBB\xBFY\r\n", warnings + "Do you wish to continue? Y\r\n" + success, 0, true},
+        {"\xEF\xBB\xBF y\n", warnings + "Do you wish to continue?  y\r\n" + success, 0, true},
+        {"\xEF\xBB\xBFN\n", warnings + "Do you wish to continue? N\r\n", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::printable(c.input));
@@ -265,6 +292,43 @@ TEST(WindowsConsole, ANarrowConsoleIsRefusedWithExitCode2) {
     EXPECT_EQ(pane.exit_code(), 2);
     EXPECT_NE(pane.screen_text().find("at least 40"), std::string::npos) << pane.screen_text();
     EXPECT_EQ(f.target(), native::target_bytes());
+}
+
+// A console narrower than 80 columns gets the PC's 40-column screen, as the
+// manual says: the warning wraps at column 40.
+TEST(WindowsConsole, AConsoleNarrowerThan80ColumnsGetsThe40ColumnScreen) {
+    struct Case {
+        int columns;
+        std::string row1, row2;
+    } cases[] = {
+        {79, "You should have saved QBASIC.EXE, possib", "ly as QBASIC.SAV."},
+        {40, "You should have saved QBASIC.EXE, possib", "ly as QBASIC.SAV."},
+        {80, "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.",
+         "If you have, press Y and enter to continue, any other key to abort."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        Folder f;
+        fs::path control = f.temp.path() / "control";
+        fs::create_directory(control);
+        native::TmuxPane::Launch launch;
+        launch.folder = f.c;
+        launch.columns = c.columns;
+        native::TmuxPane pane(control, launch);
+        ASSERT_TRUE(pane.wait_until([&] {
+            std::vector<std::string> rows = pane.rows();
+            int r = pane.cursor_row();
+            return r >= 1 && r <= int(rows.size()) && rows[size_t(r - 1)].starts_with("Do you wish to continue?");
+        })) << pane.screen_text();
+        std::vector<std::string> rows = pane.rows();
+        EXPECT_EQ(rows[0], c.row1) << pane.screen_text();
+        EXPECT_EQ(rows[1], c.row2) << pane.screen_text();
+        pane.send_text("N");
+        pane.send_key("Enter");
+        ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+        EXPECT_EQ(pane.exit_code(), 0);
+        EXPECT_EQ(f.target(), native::target_bytes());
+    }
 }
 
 TEST(WindowsRedirected, OutputThatCannotBeWrittenStopsTheRunWithExitCode1) {

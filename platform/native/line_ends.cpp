@@ -1,6 +1,6 @@
-#include "platform/host/line_ends.h"
+#include "platform/native/line_ends.h"
 
-namespace posix {
+namespace native {
 
 void InputLineEnds::convert(uint8_t byte, std::string& out) {
     if (byte == '\n' && !after_cr_) out += '\r';
@@ -26,4 +26,4 @@ void OutputLineEnds::finish(std::string& out) {
     held_cr_ = false;
 }
 
-}  // namespace posix
+}  // namespace native

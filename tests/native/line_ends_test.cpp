@@ -1,18 +1,18 @@
-#include "platform/host/line_ends.h"
+#include "platform/native/line_ends.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 std::string read_through(const std::string& file) {
-    posix::InputLineEnds conv;
+    native::InputLineEnds conv;
     std::string out;
     for (unsigned char c : file) conv.convert(c, out);
     return out;
 }
 
 std::string write_through(const std::string& program) {
-    posix::OutputLineEnds conv;
+    native::OutputLineEnds conv;
     std::string out;
     for (unsigned char c : program) conv.convert(c, out);
     conv.finish(out);
@@ -51,7 +51,7 @@ TEST(OutputLineEnds, CarriageReturnAndLineFeedGoOutAsLineFeed) {
 }
 
 TEST(OutputLineEnds, AHeldCarriageReturnWaitsForTheNextByte) {
-    posix::OutputLineEnds conv;
+    native::OutputLineEnds conv;
     std::string out;
     conv.convert('\r', out);
     EXPECT_EQ(out, "");

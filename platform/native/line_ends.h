@@ -1,11 +1,12 @@
-// The host's text convention on redirected standard input and output: the
-// program reads and writes CR LF, the host's files hold LF.
+// Line ends on redirected standard input and output: the program reads and
+// writes CR LF, a POSIX system's files hold LF. On Windows, where CR LF
+// passes as it is, an answer file may still end its line with LF alone.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace posix {
+namespace native {
 
 // Standard input: a lone LF reads as CR LF; every other byte as it is.
 class InputLineEnds {
@@ -29,4 +30,4 @@ private:
     bool held_cr_ = false;
 };
 
-}  // namespace posix
+}  // namespace native
