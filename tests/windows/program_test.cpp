@@ -464,7 +464,8 @@ TEST(WindowsConsole, CtrlCIsTheBreakWhenTheParentStartedTheProgramWithCtrlCIgnor
     pane.send_text("x");
     ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
     EXPECT_EQ(pane.exit_code(), 1);
-    EXPECT_TRUE(pane.modes_restored());
+    // Wine's console gives the modes back after the program has ended.
+    EXPECT_TRUE(pane.wait_until([&] { return pane.modes_as_before(); }));
     EXPECT_EQ(f.target(), native::target_bytes());
 }
 
@@ -540,7 +541,7 @@ TEST(WindowsConsole, OutputPipedToAReaderOnTheSameConsoleLeavesWhatItShowsAndEch
         EXPECT_EQ(pane.cursor_row(), c.cursor_row);
         EXPECT_EQ(pane.cursor_col(), c.cursor_col);
         EXPECT_EQ(pane.exit_code(), c.exit_code);
-        EXPECT_TRUE(pane.modes_restored());
+        EXPECT_TRUE(pane.wait_until([&] { return pane.modes_as_before(); }));  // given back after the end
         EXPECT_EQ(f.target(), native::target_bytes(c.patched ? patched : "*.TXT"));
     }
 }
