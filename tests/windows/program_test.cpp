@@ -176,20 +176,24 @@ TEST(WindowsRedirected, AMissingFileIsReportedAndNotCreated) {
 // refuses the cached bytes there is reported as at a close, before any
 // success line. strace makes that fsync fail.
 TEST(WindowsRedirected, ADiskThatRefusesTheCommittedRecordIsReportedInPlaceOfTheSuccessLine) {
-    Folder f;
-    native::write_file(f.temp.path() / "stdin", "Y\r\n");
-    int in = open((f.temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
-    native::Finished run = native::run_detached(
-        {STRACE_PROGRAM, "-f", "-qq", "-o", "/dev/null", "-P", (f.c / "QBASIC.EXE").string(), "-e", "trace=fsync",
-         "-e", "inject=fsync:error=EIO", FILTMEND_PROGRAM},
-        f.c, in);
-    close(in);
-    EXPECT_TRUE(test::matches_with_segment(
-        warnings + "Do you wish to continue? Y\r\n\r\nDisk not ready in module FILTMEND at address SSSS:00CE\r\n",
-        run.output))
-        << run.output;
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.errors.find("the run failed after QBASIC.EXE was changed"), std::string::npos) << run.errors;
+    // A full disk there is a device fault: the bytes it took are lost.
+    for (auto [error, report] : {std::pair{"EIO", "Disk not ready"}, std::pair{"ENOSPC", "Device fault"}}) {
+        SCOPED_TRACE(error);
+        Folder f;
+        native::write_file(f.temp.path() / "stdin", "Y\r\n");
+        int in = open((f.temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+        native::Finished run = native::run_detached(
+            {STRACE_PROGRAM, "-f", "-qq", "-o", "/dev/null", "-P", (f.c / "QBASIC.EXE").string(), "-e", "trace=fsync",
+             "-e", std::string("inject=fsync:error=") + error, FILTMEND_PROGRAM},
+            f.c, in);
+        close(in);
+        EXPECT_TRUE(test::matches_with_segment(warnings + "Do you wish to continue? Y\r\n\r\n" + report +
+                                                   " in module FILTMEND at address SSSS:00CE\r\n",
+                                               run.output))
+            << run.output;
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.errors.find("the run failed after QBASIC.EXE was changed"), std::string::npos) << run.errors;
+    }
 }
 
 TEST(WindowsRedirected, FindsTheFileByWindowsCaseInsensitiveNames) {
