@@ -74,8 +74,7 @@ TEST(WindowsArchive, ItsManualReadsAsWrittenWithTypeInTheConsole) {
     native::TmuxPane::Launch launch;
     launch.folder = folder;
     launch.rows = int(lines.size()) + 10;
-    // cmd in the program's place.
-    launch.prefix = std::string("exec '") + WINE_RUN + "' cmd /c 'chcp 437 >nul & type FILTMEND.TXT'";
+    launch.command = std::string("'") + WINE_RUN + "' cmd /c 'chcp 437 >nul & type FILTMEND.TXT'";
     native::TmuxPane pane(control, launch);
     ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
     EXPECT_EQ(pane.exit_code(), 0);
