@@ -12,6 +12,7 @@
 #include "tests/host/native.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
+#include "tests/windows/windows_build.h"
 #include "version.h"
 
 namespace {
@@ -422,7 +423,7 @@ TEST(WindowsConsole, KeysTypedAfterTheAnswerAreLeftForTheShell) {
     native::TmuxPane::Launch launch;
     launch.folder = f.c;
     launch.launcher = "trap '' INT;";
-    launch.command = quote(WINE_RUN) + " cmd /k " + quote(wine_path(FILTMEND_EXE));
+    launch.command = quote(WINE_RUN) + " cmd /k " + quote(wine_path(native::windows_build() / "filtmend.exe"));
     native::TmuxPane pane(control, launch);
     ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
     pane.send_text("N\recho typeahead-kept\r");
@@ -446,7 +447,8 @@ TEST(WindowsConsole, CtrlCIsTheBreakWhenTheParentStartedTheProgramWithCtrlCIgnor
     launch.folder = f.c;
     launch.launcher = "trap '' INT;";
     launch.command = quote(WINE_RUN) + " " + quote(START_IN_NEW_GROUP_EXE) + " " +
-                     quote(wine_path(control / "ctrl-c")) + " " + quote(wine_path(FILTMEND_EXE));
+                     quote(wine_path(control / "ctrl-c")) + " " +
+                     quote(wine_path(native::windows_build() / "filtmend.exe"));
     native::TmuxPane pane(control, launch);
     ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
     pane.send_text("ab");
