@@ -86,9 +86,10 @@ TEST(WindowsArchive, ItsManualReadsAsWrittenWithTypeInTheConsole) {
 // What a Windows user needs to know, in the manual beside the program.
 TEST(WindowsArchive, TheManualSaysWhatHoldsOnWindows) {
     std::string manual = entry("FILTMEND.TXT");
-    for (const char* fact : {"filtmend /?", "with LF alone", "byte-order\r\nmark", "the PC's 40-column screen",
-                             "filtmend does not wait for the key", "on 32-bit\r\n    Windows use the filtmend.exe in the folder 32-bit",
-                             "32-bit\\filtmend.exe", "Windows 7 or later"})
+    for (const char* fact :
+         {"filtmend /?", "with LF alone", "byte-order\r\nmark", "the PC's 40-column screen",
+          "filtmend does not wait for the key", "on 32-bit\r\n    Windows use the filtmend.exe in the folder 32-bit",
+          "32-bit\\filtmend.exe", "Windows 7 or later"})
         EXPECT_NE(manual.find(fact), std::string::npos) << fact;
     for (const char* posix : {"terminal", "directory", "spellings"})
         EXPECT_EQ(manual.find(posix), std::string::npos) << posix;

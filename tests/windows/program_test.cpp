@@ -94,8 +94,9 @@ TEST(WindowsCommand, HelpAndVersionGoToStandardOutputWithWindowsLineEnds) {
 TEST(WindowsCommand, TheHelpSpeaksOfTheConsoleAndFolders) {
     Folder f;
     std::string help = f.run({"/?"}, "Y\r\n").output;
-    for (const char* fact : {"in the current folder", "typed in the console", "a file or a pipe",
-                             "2 a wrong argument, no standard input, output or error, or a\r\nconsole narrower than 40"})
+    for (const char* fact :
+         {"in the current folder", "typed in the console", "a file or a pipe",
+          "2 a wrong argument, no standard input, output or error, or a\r\nconsole narrower than 40"})
         EXPECT_NE(help.find(fact), std::string::npos) << fact << " is not in\n" << help;
     for (const char* posix : {"terminal", "directory", "spellings"})
         EXPECT_EQ(help.find(posix), std::string::npos) << posix << " is in\n" << help;
