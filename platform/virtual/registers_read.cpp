@@ -1,7 +1,6 @@
 // The registers that each call of DOS and the BIOS reads, as their
 // documentation gives them, for the calls the program makes; a call that
 // reads one that it was not given is refused.
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +54,12 @@ uint16_t video_reads(const pc::Regs& r) {
     }
 }
 
+std::string hex(unsigned value, int digits) {
+    std::string s(size_t(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) s[size_t(i)] = "0123456789ABCDEF"[value & 0xF];
+    return s;
+}
+
 }  // namespace
 
 void refuse_registers_not_given(uint8_t vector, const pc::Regs& r) {
@@ -75,9 +80,8 @@ void refuse_registers_not_given(uint8_t vector, const pc::Regs& r) {
     };
     for (const Check& c : checks) {
         if (!(reads & c.which) || !c.not_given) continue;
-        char call[32];
-        std::snprintf(call, sizeof call, "INT %02Xh AX=%04Xh", vector, r.ax);
-        throw std::logic_error(std::string(call) + " reads " + c.name + ", which the call was not given");
+        throw std::logic_error("INT " + hex(vector, 2) + "h AX=" + hex(r.ax, 4) + "h reads " + c.name +
+                               ", which the call was not given");
     }
 }
 

@@ -34,10 +34,11 @@ bool blank(uint16_t cell) {
 
 }  // namespace
 
-bool ConsoleScreen::open(void* out) {
+bool ConsoleScreen::open(void* out, bool shared) {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out, &info)) return false;
     out_ = out;
+    shared_ = shared;
     left_ = info.srWindow.Left;
     top_ = info.srWindow.Top;
     columns_ = info.srWindow.Right - info.srWindow.Left + 1;
@@ -67,6 +68,7 @@ void ConsoleScreen::show_title() {
 
 void ConsoleScreen::draw(const ScreenImage& s) {
     if (!out_ || given_back_) return;
+    if (shared_) return draw_shared(s);
     int rows = std::min(s.rows, rows_), columns = std::min(s.columns, columns_);
     if (!drawn_) {
         DWORD written;
@@ -99,18 +101,103 @@ void ConsoleScreen::draw(const ScreenImage& s) {
     screen_row_ = s.cursor_row;
     screen_col_ = s.cursor_col;
 
-    bool visible = s.cursor_visible && s.cursor_row < rows && s.cursor_col < columns;
+    show_cursor(s, s.cursor_visible && s.cursor_row < rows && s.cursor_col < columns, left_ + s.cursor_col,
+                top_ + s.cursor_row);
+}
+
+void ConsoleScreen::show_cursor(const ScreenImage& s, bool visible, int x, int y) {
     if (visible != bool(cursor_visible_) || int(s.cursor_block) != cursor_block_ || cursor_visible_ < 0) {
         CONSOLE_CURSOR_INFO cursor = {s.cursor_block ? 100u : DWORD(cursor_size_), visible};
         SetConsoleCursorInfo(out_, &cursor);
         cursor_visible_ = visible;
         cursor_block_ = s.cursor_block;
     }
-    if (visible && (s.cursor_row != cursor_row_ || s.cursor_col != cursor_col_)) {
-        SetConsoleCursorPosition(out_, COORD{SHORT(left_ + s.cursor_col), SHORT(top_ + s.cursor_row)});
+    if (visible && x >= 0 && (s.cursor_row != cursor_row_ || s.cursor_col != cursor_col_)) {
+        SetConsoleCursorPosition(out_, COORD{SHORT(x), SHORT(y)});
         cursor_row_ = s.cursor_row;
         cursor_col_ = s.cursor_col;
     }
+}
+
+bool ConsoleScreen::anchor() {
+    if (anchored_) return true;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return false;
+    anchor_x_ = info.dwCursorPosition.X;
+    anchor_y_ = info.dwCursorPosition.Y;
+    buffer_columns_ = info.dwSize.X;
+    buffer_rows_ = info.dwSize.Y;
+    anchored_ = true;
+    return true;
+}
+
+void ConsoleScreen::take_as_shown(const ScreenImage& s) {
+    shadow_ = s.cells;
+    shadow_columns_ = s.columns;
+    anchor_row_ = lowest_drawn_row_ = cursor_row_ = s.cursor_row;
+    anchor_col_ = cursor_col_ = s.cursor_col;
+    anchored_ = false;
+    covered_.clear();
+    drawn_ = true;
+}
+
+void ConsoleScreen::draw_shared(const ScreenImage& s) {
+    // What the screen shows at first is in the other program's output.
+    if (!drawn_ || s.cells.size() != shadow_.size() || s.columns != shadow_columns_) {
+        take_as_shown(s);
+        show_cursor(s, s.cursor_visible, -1, 0);
+        return;
+    }
+    for (int r = 0; r < s.rows; ++r) {
+        for (int c = 0; c < s.columns; ++c) {
+            size_t i = size_t(r * s.columns + c);
+            if (s.cells[i] == shadow_[i]) continue;
+            shadow_[i] = s.cells[i];
+            if (r < anchor_row_ || !anchor()) continue;  // the other program's lines
+            int x = anchor_x_ + c - anchor_col_, y = anchor_y_ + r - anchor_row_;
+            if (x < 0 || x >= buffer_columns_ || y >= buffer_rows_) continue;
+            COORD at = {SHORT(x), SHORT(y)};
+            bool known = false;
+            for (const Covered& k : covered_) known |= k.x == at.X && k.y == at.Y;
+            CHAR_INFO cell;
+            SMALL_RECT area = {at.X, at.Y, at.X, at.Y};
+            if (!known && ReadConsoleOutputW(out_, &cell, COORD{1, 1}, COORD{0, 0}, &area))
+                covered_.push_back({at.X, at.Y, cell.Char.UnicodeChar, cell.Attributes});
+            cell.Char.UnicodeChar = glyph(uint8_t(s.cells[i]));
+            cell.Attributes = console_attribute(s.cells[i]);
+            area = {at.X, at.Y, at.X, at.Y};
+            WriteConsoleOutputW(out_, &cell, COORD{1, 1}, COORD{0, 0}, &area);
+            lowest_drawn_row_ = std::max(lowest_drawn_row_, r);
+        }
+    }
+    // The cursor follows the screen's only over rows drawn on: below them a
+    // move may need the line feed (a scroll) that is the other program's.
+    bool moves = s.cursor_visible && (s.cursor_row != cursor_row_ || s.cursor_col != cursor_col_) &&
+                 s.cursor_row >= anchor_row_ && s.cursor_row <= lowest_drawn_row_ && anchor();
+    int x = anchor_x_ + s.cursor_col - anchor_col_, y = anchor_y_ + s.cursor_row - anchor_row_;
+    if (!moves || x < 0 || x >= buffer_columns_ || y >= buffer_rows_) x = -1;
+    show_cursor(s, s.cursor_visible, x, y);
+}
+
+void ConsoleScreen::take_back_shared() {
+    for (const Covered& k : covered_) {
+        CHAR_INFO cell;
+        cell.Char.UnicodeChar = k.character;
+        cell.Attributes = k.attributes;
+        SMALL_RECT area = {k.x, k.y, k.x, k.y};
+        WriteConsoleOutputW(out_, &cell, COORD{1, 1}, COORD{0, 0}, &area);
+    }
+    covered_.clear();
+    // Only once the program has drawn or moved the cursor: until then the
+    // cursor is the other program's, which may be writing.
+    if (anchored_) SetConsoleCursorPosition(out_, COORD{anchor_x_, anchor_y_});
+}
+
+void ConsoleScreen::hand_over(const ScreenImage& s) {
+    if (!out_ || given_back_) return;
+    if (!shared_ || !drawn_) return draw(s);
+    take_back_shared();
+    take_as_shown(s);
 }
 
 void ConsoleScreen::give_back() {
@@ -122,6 +209,8 @@ void ConsoleScreen::give_back() {
     SetConsoleOutputCP(output_cp_);
     SetConsoleMode(out_, output_mode_);
     SetConsoleTitleW(title_.c_str());
+    // Shared, the lines are the other program's, and so is where they end.
+    if (shared_) return take_back_shared();
     if (!drawn_) return;
     // At the start of an empty line: the cursor's own when it is at the
     // start of a blank row, else below the last row with text from the

@@ -112,7 +112,10 @@ int main(int argc, char** argv) {
     std::optional<windows::ConsoleScreen> screen;
     if (display) {
         screen.emplace();
-        if (!screen->open(display)) {
+        // With standard output redirected its reader may write to the same
+        // console (filtmend | more): the screen then draws only from where
+        // that leaves the cursor.
+        if (!screen->open(display, out != HandleKind::console)) {
             screen.reset();
         } else if (screen->columns() < narrowest_console) {
             int columns = screen->columns();
@@ -140,19 +143,33 @@ int main(int argc, char** argv) {
     m.drive = &drive;
 
     windows::OutputFile output(out_handle);
+    // The line editor's beeps since the last draw, each as the PC gives it.
     int beeps_sounded = 0;
+    auto sound_beeps = [&] {
+        for (; beeps_sounded < m.beeps; ++beeps_sounded) windows::beep();
+    };
     auto draw = [&] {
         if (!screen) return;
         {
             windows::RunGuard guard;
             screen->draw(native::screen_image(m));
         }
-        // The line editor's beeps since the last draw, each as the PC gives it.
-        for (; beeps_sounded < m.beeps; ++beeps_sounded) windows::beep();
+        sound_beeps();
+    };
+    // The screen before redirected output goes out: its reader may write to
+    // the same console, where the echo was.
+    auto hand_over = [&] {
+        if (!screen || !output.pending()) return;
+        {
+            windows::RunGuard guard;
+            screen->hand_over(native::screen_image(m));
+        }
+        sound_beeps();
     };
     // Before any answer is taken, what was written must have gone out: a
     // program that cannot show its warning must not act.
     auto send_output = [&] {
+        hand_over();
         if (!output.flush()) throw virt::Terminated{1, false};
     };
 
@@ -190,6 +207,7 @@ int main(int argc, char** argv) {
         };
 
     auto give_back = [&] {
+        hand_over();
         draw();
         output.flush();
         windows::RunGuard guard;

@@ -48,6 +48,7 @@ public:
     explicit OutputFile(void* handle) : handle_(handle) {}
     bool put(uint8_t byte);  // false once a write has failed
     bool flush();
+    bool pending() const { return !buffer_.empty(); }  // bytes not yet written
     uint32_t error() const { return error_; }  // of the failed write, else 0
 
 private:

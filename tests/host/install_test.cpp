@@ -78,11 +78,9 @@ TEST(Package, PassesLintianEvenPedantic) {
 }
 
 // The packaged program is hardened as Debian builds its own: neither
-// hardening-check nor lintian's informational tags find it wanting. Of
-// hardening-check's findings two cannot hold here: fortify finds no
-// checking variant of a libc call when the compiler proved every call within
-// its buffer (which the package's lintian override says), and the
-// control-flow marking needs a C library whose start files carry it.
+// hardening-check nor lintian's informational tags find it wanting. The
+// control-flow marking alone is not asked for: it needs a C library whose
+// start files carry it.
 TEST(Package, HoldsAHardenedProgram) {
     std::optional<fs::path> deb = find_package();
     ASSERT_TRUE(deb) << "no filtmend_" << filtmend_version << "_*.deb in " << PACKAGE_DIR << " (make package builds it)";
@@ -90,10 +88,11 @@ TEST(Package, HoldsAHardenedProgram) {
     native::run_detached({DPKG_DEB_PROGRAM, "-x", deb->string(), temp.path().string()}, {}, -1);
     fs::path program = temp.path() / "usr/bin/filtmend";
     native::Finished check =
-        native::run_detached({HARDENING_CHECK_PROGRAM, "--nofortify", "--nocfprotection", program.string()}, {}, -1);
+        native::run_detached({HARDENING_CHECK_PROGRAM, "--nocfprotection", program.string()}, {}, -1);
     EXPECT_EQ(check.exit_code, 0) << check.output << check.errors;
     for (const char* line : {" Position Independent Executable: yes\n", " Stack protected: yes\n",
-                             " Read-only relocations: yes\n", " Immediate binding: yes\n"})
+                             " Fortify Source functions: yes", " Read-only relocations: yes\n",
+                             " Immediate binding: yes\n"})
         EXPECT_NE(check.output.find(line), std::string::npos) << check.output;
 
     native::Finished lintian = native::run_detached({LINTIAN_PROGRAM, "-I", "--pedantic", deb->string()}, {}, -1);

@@ -62,7 +62,7 @@ struct PaneRun {
 
 }  // namespace
 
-TEST(Terminal, ALoneEscClearsTheLineAndEscWithALetterIsAltWithIt) {
+TEST(Terminal, AnEscClearsTheLineAloneOrSentAtOnceWithTheNextKey) {
     PaneRun run;
     ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
     run.pane->send_text("No");
@@ -71,13 +71,13 @@ TEST(Terminal, ALoneEscClearsTheLineAndEscWithALetterIsAltWithIt) {
     ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
     EXPECT_EQ(run.pane->cursor_col(), 26);
 
-    // Esc and a letter at once: Alt-Y, which beeps and changes nothing. Read
-    // as Esc and then Y, it would erase the N and answer y.
-    run.pane->send_text("N");
-    run.pane->send_key("M-y");
+    // Esc and a letter in one write (a paste, a fast typist, Alt-N): Esc,
+    // then n. Were the pair read as one key, the Y would stay and patch.
+    run.pane->send_text("Y");
+    run.pane->send_key("M-n");
     run.pane->send_key("Enter");
     ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
-    EXPECT_EQ(run.row(3), prompt + " N");
+    EXPECT_EQ(run.row(3), prompt + " n");
     EXPECT_EQ(run.pane->exit_code(), 0);
     EXPECT_TRUE(run.unchanged());
     EXPECT_TRUE(run.pane->modes_restored());

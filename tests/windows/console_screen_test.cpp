@@ -103,3 +103,41 @@ TEST_F(ConsoleScreenTest, GivesTheConsolesStateBack) {
     EXPECT_EQ(info.dwCursorPosition.X, left);
     EXPECT_EQ(info.dwCursorPosition.Y, top + 1);
 }
+
+// Shared with another program that writes to the console (the reader of
+// redirected output): nothing is cleared, the echo goes where that program
+// left the cursor, and the hand over before its next output shows the cells
+// as they were with the cursor back where it was.
+TEST_F(ConsoleScreenTest, SharedTheEchoGoesWhereTheOtherProgramLeftTheCursorAndIsTakenBack) {
+    DWORD n;
+    WriteConsoleOutputCharacterW(out, L"Q", 1, COORD{left, top}, &n);  // shown before the run
+    SetConsoleCursorPosition(out, COORD{left, SHORT(top + 2)});
+    WriteConsoleW(out, L"other: ", 7, &n, nullptr);  // the other program's line, the cursor after it
+    CHAR_INFO under = cell(2, 8);
+    windows::ConsoleScreen screen;
+    ASSERT_TRUE(screen.open(out, true));
+    native::ScreenImage s = screen_with({});
+    s.cursor_row = 0;
+    s.cursor_col = 0;
+    screen.hand_over(s);  // the screen as it is counts as shown
+    EXPECT_EQ(cell(0, 0).Char.UnicodeChar, L'Q') << "the console was cleared";
+    s.cells[0] = 0x0759;  // "Yx" echoed at the screen's cursor
+    s.cells[1] = 0x0778;
+    s.cursor_col = 2;
+    screen.draw(s);
+    EXPECT_EQ(cell(2, 0).Char.UnicodeChar, L'o');
+    EXPECT_EQ(cell(2, 7).Char.UnicodeChar, L'Y');
+    EXPECT_EQ(cell(2, 8).Char.UnicodeChar, L'x');
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(out, &info);
+    EXPECT_EQ(info.dwCursorPosition.X, left + 9);
+    EXPECT_EQ(info.dwCursorPosition.Y, top + 2);
+    screen.hand_over(s);
+    EXPECT_EQ(cell(2, 7).Char.UnicodeChar, under.Char.UnicodeChar);
+    EXPECT_EQ(cell(2, 8).Char.UnicodeChar, under.Char.UnicodeChar);
+    EXPECT_EQ(cell(2, 8).Attributes, under.Attributes);
+    GetConsoleScreenBufferInfo(out, &info);
+    EXPECT_EQ(info.dwCursorPosition.X, left + 7);
+    EXPECT_EQ(info.dwCursorPosition.Y, top + 2);
+    screen.give_back();
+}

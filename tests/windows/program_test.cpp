@@ -47,6 +47,9 @@ struct Folder {
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
+// The filtmend.exe that the tests take, as the wrapper does.
+std::string filtmend_exe() { return (native::windows_build() / "filtmend.exe").string(); }
+
 // A path of this machine as Wine's programs name it: on drive Z.
 std::string wine_path(const fs::path& p) {
     std::string s = "Z:" + fs::absolute(p).string();
@@ -424,7 +427,7 @@ TEST(WindowsConsole, KeysTypedAfterTheAnswerAreLeftForTheShell) {
     native::TmuxPane::Launch launch;
     launch.folder = f.c;
     launch.launcher = "trap '' INT;";
-    launch.command = quote(WINE_RUN) + " cmd /k " + quote(wine_path(native::windows_build() / "filtmend.exe"));
+    launch.command = quote(WINE_RUN) + " cmd /k " + quote(wine_path(filtmend_exe()));
     native::TmuxPane pane(control, launch);
     ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
     pane.send_text("N\recho typeahead-kept\r");
@@ -448,8 +451,7 @@ TEST(WindowsConsole, CtrlCIsTheBreakWhenTheParentStartedTheProgramWithCtrlCIgnor
     launch.folder = f.c;
     launch.launcher = "trap '' INT;";
     launch.command = quote(WINE_RUN) + " " + quote(START_IN_NEW_GROUP_EXE) + " " +
-                     quote(wine_path(control / "ctrl-c")) + " " +
-                     quote(wine_path(native::windows_build() / "filtmend.exe"));
+                     quote(wine_path(control / "ctrl-c")) + " " + quote(wine_path(filtmend_exe()));
     native::TmuxPane pane(control, launch);
     ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
     pane.send_text("ab");
@@ -484,5 +486,59 @@ TEST(WindowsConsole, TheLineEditorsBeepSounds) {
         ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
         EXPECT_EQ(pane.exit_code(), 0);
         EXPECT_EQ(f.target(), native::target_bytes());
+    }
+}
+
+// Standard output through a pipe whose reader writes to the same console
+// (tests/windows/through_pipe.cpp, as `filtmend.exe | more` with both
+// running at once): the console is not cleared, the echo of the answer
+// follows the question where that reader left the cursor, and gives way to
+// what the pipe brings next.
+TEST(WindowsConsole, OutputPipedToAReaderOnTheSameConsoleLeavesWhatItShowsAndEchoesAfterTheQuestion) {
+    struct Case {
+        std::string typed, last_key, row4, row5;
+        int cursor_row, cursor_col, exit_code;
+        bool patched;
+    } cases[] = {
+        {"Yx", "Enter", prompt + " Y", "The patch was successful, QBASIC.EXE was changed.", 6, 1, 0, true},
+        {"Nx", "Enter", prompt + " N", "", 5, 1, 0, false},
+        {"abx", "C-c", prompt + " *Break*", "", 4, 33, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " " + c.last_key);
+        Folder f;
+        fs::path control = f.temp.path() / "control";
+        fs::create_directory(control);
+        native::TmuxPane::Launch launch;
+        launch.folder = f.c;
+        // The shells ignore the terminal's Ctrl-C, which Wine makes the console's.
+        launch.launcher = "trap '' INT;";
+        launch.prefix = "echo before";  // on the terminal, which Wine's console takes over
+        launch.command = quote(WINE_RUN) + " " + quote(THROUGH_PIPE_EXE) + " " + quote(wine_path(filtmend_exe()));
+        native::TmuxPane pane(control, launch);
+        auto row = [&](int n) {
+            std::vector<std::string> rows = pane.rows();
+            return n <= int(rows.size()) ? rows[size_t(n - 1)] : "(no row " + std::to_string(n) + ")";
+        };
+        ASSERT_TRUE(pane.wait_until([&] { return row(4) == prompt; })) << pane.screen_text();
+        pane.send_text(c.typed);
+        pane.send_key("BSpace");
+        std::string echo = c.typed.substr(0, c.typed.size() - 1);
+        ASSERT_TRUE(pane.wait_until([&] { return row(4) == prompt + " " + echo && pane.cursor_col() == 26 + int(echo.size()); }))
+            << pane.screen_text();
+        pane.send_key(c.last_key);
+        ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+        EXPECT_EQ(row(1), "before") << pane.screen_text();
+        EXPECT_EQ(row(2), "You should have saved QBASIC.EXE, possibly as QBASIC.SAV.");
+        EXPECT_EQ(row(3), "If you have, press Y and enter to continue, any other key to abort.");
+        EXPECT_EQ(row(4), c.row4);
+        EXPECT_EQ(row(5), c.row5);
+        EXPECT_EQ(row(6), "");
+        // Where the reader left it.
+        EXPECT_EQ(pane.cursor_row(), c.cursor_row);
+        EXPECT_EQ(pane.cursor_col(), c.cursor_col);
+        EXPECT_EQ(pane.exit_code(), c.exit_code);
+        EXPECT_TRUE(pane.modes_restored());
+        EXPECT_EQ(f.target(), native::target_bytes(c.patched ? patched : "*.TXT"));
     }
 }

@@ -13,9 +13,7 @@
 // From then on function 59h gives AX = `extended` (default 13h + code).
 #include "tool.inc"
 
-old_dos:        .long 0
-function:       .byte 0
-armed:          .byte 1
+    function_hook_state
 fired:          .byte 0
 tries:          .byte 0
 code:           .word 0
@@ -127,11 +125,9 @@ dos_major:
 resident_end:
 
 main:
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    %al, function
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movw    %ax, code
     addw    $0x13, %ax
     movw    %ax, extended

@@ -3,11 +3,9 @@
 #include "tool.inc"
 
 main:
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    %al, %ch
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    %al, %cl
     movb    $0x01, %ah
     int     $0x10

@@ -60,8 +60,7 @@ done:
 resident_end:
 
 main:
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movw    %ax, quiet_needed
     movw    $words, %di
 1:  call    next_hex

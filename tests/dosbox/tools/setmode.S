@@ -4,8 +4,7 @@
 #include "tool.inc"
 
 main:
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    $0x00, %ah
     int     $0x10
     call    next_hex

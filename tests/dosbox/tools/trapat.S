@@ -6,9 +6,7 @@
 // handler returns, the call goes on to DOS.
 #include "tool.inc"
 
-old_dos:        .long 0
-function:       .byte 0
-armed:          .byte 1
+    function_hook_state
 
 dos:
     cmpb    $0, %cs:armed
@@ -24,11 +22,9 @@ pass:
 resident_end:
 
 main:
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    %al, function
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    %al, trap + 1
     go_resident 0x21, dos, old_dos
 

@@ -6,9 +6,7 @@
 // any other: a word in the buffer). Then the call goes on to DOS.
 #include "tool.inc"
 
-old_dos:        .long 0
-function:       .byte 0
-armed:          .byte 1
+    function_hook_state
 
 dos:
     cmpb    $0, %cs:armed
@@ -36,8 +34,7 @@ pass:
 resident_end:
 
 main:
-    call    next_hex
-    jc      exit_failed
+    hex_argument
     movb    %al, function
     pushw   %ds
     movw    $0x40, %ax
