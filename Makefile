@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 
 .PHONY: all host dos dos-tools dos-test freedos-test screenshots sanitize fuzz fuzz-build fuzz-replay test check deps run clean dist dist-zip differential
-.PHONY: deps-build deps-package deps-dos deps-windows deps-check deps-test
+.PHONY: deps-build deps-package deps-dos deps-windows deps-check deps-ports deps-test
 
 # The one version, as CMake reads it from the project() line: every build
 # folder holds it in version.txt, which a recipe reads once its build is
@@ -17,7 +17,7 @@ all: host
 # The Debian packages of one group (tools/install-deps says which): a target
 # asks only for what it needs.
 deps: deps-test
-deps-build deps-package deps-dos deps-windows deps-check deps-test:
+deps-build deps-package deps-dos deps-windows deps-check deps-ports deps-test:
 	@tools/install-deps $(@:deps-%=%)
 
 # The configurations are CMakePresets.json's; BUILD moves their folders.
@@ -109,13 +109,14 @@ screenshots: host dos-tools
 # Every test binary of the host build once more under the address and
 # undefined-behaviour sanitizers, through CTest. The suites labelled here
 # (the DOS runners on both emulators, the differential runs, the archive,
-# the package and the Windows tests) test what other builds made, which
-# have no sanitizers.
-SANITIZE_SKIP_LABELS = ^(dosbox|freedos|freedos-486|differential|dist|package|windows)$$
+# the package, the Windows tests and the ports) test what other builds
+# made, which have no sanitizers; so do the package's tests among the
+# native program's (Package.*, in a binary of other tests).
+SANITIZE_SKIP_LABELS = ^(dosbox|freedos|freedos-486|differential|dist|package|windows|ports)$$
 sanitize: deps-test
 	cmake --preset sanitize -B $(BUILD)/sanitize
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
-	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -LE '$(SANITIZE_SKIP_LABELS)'
+	cd $(BUILD)/sanitize && ctest --output-on-failure -j $(JOBS) -LE '$(SANITIZE_SKIP_LABELS)' -E '^Package[.]'
 
 # The libFuzzer targets (clang), in one build with the address sanitizer
 # and in one with the undefined-behaviour sanitizer.
@@ -151,10 +152,21 @@ fuzz-replay: fuzz-build
 	cd $(BUILD)/fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 	cd $(BUILD)/fuzz-ubsan && ctest --output-on-failure -j $(JOBS) -L fuzz
 
-# The whole proof: every configuration, both emulators, Wine, the package,
-# the differential runs and the fuzz targets' replay; then how many tests
-# were skipped, and why.
-test: host dist-zip dos-tools windows-zip sanitize package fuzz-replay
+# The native program and its unit tests for other compilers and
+# processors, each in its own folder (build/clang, build/m32, build/s390x,
+# build/aarch64): the host build's tests run them, the cross builds under
+# qemu-user (tests/ports).
+PORTS = clang m32 s390x aarch64
+.PHONY: ports $(PORTS:%=port-%)
+ports: $(PORTS:%=port-%)
+$(PORTS:%=port-%): deps-ports
+	cmake --preset $(@:port-%=%) -B $(BUILD)/$(@:port-%=%)
+	cmake --build $(BUILD)/$(@:port-%=%) -j $(JOBS)
+
+# The whole proof: every configuration, both emulators, Wine, qemu-user,
+# the package, the differential runs and the fuzz targets' replay; then
+# how many tests were skipped, and why.
+test: host dist-zip dos-tools windows-zip sanitize package fuzz-replay ports
 	cd $(BUILD)/host && { ctest --output-on-failure -j $(JOBS); status=$$?; $(CURDIR)/tests/report-skips .; exit $$status; }
 
 # The quick proof for the edit loop: FILTMEND.COM built (a change that

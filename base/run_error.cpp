@@ -3,17 +3,23 @@
 
 #include "base/run_state.h"
 #include "base/upward.h"
+#include "platform/pc.h"
 
-void install_error_trap(ErrorTrap& trap) { base_state.trap = &trap; }
-void empty_error_trap() { base_state.trap = nullptr; }
+uint16_t call_trapped(void (*body)(void*), void* context) {
+    base_state.trapped = true;
+    base_state.trapped_error = 0;
+    bool returned = pc::call_escapable(body, context);
+    base_state.trapped = false;
+    return returned ? 0 : base_state.trapped_error;
+}
 
 void set_call_site(uint16_t offset) { base_state.call_site = offset; }
 uint16_t call_site() { return base_state.call_site; }
 
 void raise_run_error(uint16_t number) {
-    if (ErrorTrap* trap = base_state.trap) {
-        trap->error = number;
-        __builtin_longjmp(trap->jump, 1);
+    if (base_state.trapped) {
+        base_state.trapped_error = number;
+        pc::escape();
     }
     fatal_end(number);
 }

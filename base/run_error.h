@@ -60,15 +60,10 @@ bool message_text(uint16_t number, TextView& text);
 // otherwise to the fatal end.
 [[noreturn]] void raise_run_error(uint16_t number);
 
-// The error trap: install it with its jump buffer armed by
-// __builtin_setjmp(trap.jump); a raised error then lands there with
-// trap.error set. The prompted input is its only user.
-struct ErrorTrap {
-    void* jump[5];
-    uint16_t error;
-};
-void install_error_trap(ErrorTrap& trap);
-void empty_error_trap();
+// The one error trap: runs body(context) and gives 0 when it returns, or
+// the number of the run-time error raised inside it, which ends body at
+// once. The prompted input is its only user.
+uint16_t call_trapped(void (*body)(void*), void* context);
 
 // The point in the main procedure that the report names: set before each
 // call that can fail, 0 while the procedure's own code runs.

@@ -19,7 +19,8 @@ struct TextTemporary {
 
 struct BaseState {
     // run_error.cpp
-    ErrorTrap* trap;
+    bool trapped;            // inside call_trapped
+    uint16_t trapped_error;  // the error raised there
     uint16_t call_site;
     // text.cpp: the temporaries of the expression being evaluated
     TextTemporary temporaries[temporary_count];

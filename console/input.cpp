@@ -33,17 +33,22 @@ bool take_item(TextView line, Text& item) {
     return found.next == line.length;
 }
 
+struct ItemTaken {
+    TextView line;
+    Text* item;
+    bool fits;
+};
+
+void take_item_into(void* taken) {
+    ItemTaken& t = *static_cast<ItemTaken*>(taken);
+    t.fits = take_item(t.line, *t.item);
+}
+
 // take_item under the error trap: 0, line_refused, or the error raised.
 uint16_t take_item_trapped(TextView line, Text& item) {
-    ErrorTrap trap;
-    if (__builtin_setjmp(trap.jump)) {
-        empty_error_trap();
-        return trap.error;
-    }
-    install_error_trap(trap);
-    bool fits = take_item(line, item);
-    empty_error_trap();
-    return fits ? 0 : line_refused;
+    ItemTaken taken = {line, &item, false};
+    if (uint16_t error = call_trapped(take_item_into, &taken)) return error;
+    return taken.fits ? 0 : line_refused;
 }
 
 }  // namespace

@@ -69,6 +69,12 @@ FarPtr trap_stub(Trap trap);
 // The segment at which the program's image was loaded (PSP + 10h).
 uint16_t load_segment();
 
+// The one non-local exit: call_escapable runs body(context) and gives true
+// when it returns, false when escape() ended it from anywhere inside, at
+// once. The frames left behind hold nothing to give back.
+bool call_escapable(void (*body)(void*), void* context);
+[[noreturn]] void escape();
+
 // A busy wait: `rounds` rounds, each counting from `count` down to 0. How
 // long it lasts is the processor's business.
 void busy_wait(uint16_t rounds, uint16_t count);

@@ -1,5 +1,6 @@
 // The DOS machine's side of the seam that needs no assembly file of its
-// own: far memory through FS, the program's segments, the trap stubs.
+// own: far memory through FS, the program's segments, the trap stubs,
+// the non-local exit.
 #include <stddef.h>
 
 #include "platform/pc.h"
@@ -18,6 +19,9 @@ static_assert(offsetof(pc::CriticalError, code) == 1);
 static_assert(offsetof(pc::CriticalError, device_attribute) == 2);
 
 namespace {
+
+// The jump buffer of the call_escapable being run.
+void** escape_jump;
 
 uint16_t code_segment() {
     uint16_t segment;
@@ -91,3 +95,14 @@ void pc::busy_wait(uint16_t rounds, uint16_t count) {
     for (uint16_t round = 0; round < rounds; ++round)
         for (uint16_t n = count; n > 0; --n) asm volatile("");
 }
+
+// GCC's own setjmp and longjmp: five words, no C library.
+bool pc::call_escapable(void (*body)(void*), void* context) {
+    void* jump[5];
+    if (__builtin_setjmp(jump)) return false;
+    escape_jump = jump;
+    body(context);
+    return true;
+}
+
+void pc::escape() { __builtin_longjmp(escape_jump, 1); }

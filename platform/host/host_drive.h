@@ -15,6 +15,11 @@
 #include "platform/native/dos_names.h"
 #include "platform/virtual/drive.h"
 
+// A file past 2 GiB opens only with 64-bit offsets: on a 32-bit system the
+// build asks for them (_FILE_OFFSET_BITS=64), and a system without them
+// cannot build the drive.
+static_assert(sizeof(off_t) >= 8, "the host drive needs 64-bit file offsets");
+
 namespace posix {
 
 using namespace native;  // the parts every native program shares

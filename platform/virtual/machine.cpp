@@ -271,6 +271,23 @@ const uint8_t register_not_given = 0xA5;
 
 uint16_t load_segment() { return uint16_t(virt::current().psp_segment + 0x10); }
 
+// An exception, as the program's end is: every compiler and processor has
+// it, and the frames it passes are unwound.
+namespace {
+struct Escaped {};
+}  // namespace
+
+bool call_escapable(void (*body)(void*), void* context) {
+    try {
+        body(context);
+    } catch (const Escaped&) {
+        return false;
+    }
+    return true;
+}
+
+void escape() { throw Escaped{}; }
+
 // The clock jumps to the wait's end; of the keys, only those typed soon
 // arrive meanwhile.
 void busy_wait(uint16_t rounds, uint16_t count) {

@@ -87,8 +87,6 @@ TEST(PosixErrors, RealFailingCallsGetWhatDosWouldAnswer) {
          {DosAnswer::error, dos_access_denied}},
         {"a folder linked", EPERM, [] { return link("folder", "folder2"); }, Transfer::writing,
          {DosAnswer::error, dos_access_denied}},
-        {"the running program written", ETXTBSY, [] { return open("/proc/self/exe", O_WRONLY); }, Transfer::writing,
-         {DosAnswer::error, dos_access_denied}},
         {"no handle left", EMFILE,
          [] {
              if (lower_limit(RLIMIT_NOFILE, 3) != 0) return 0;
@@ -141,4 +139,13 @@ TEST(PosixErrors, RealFailingCallsGetWhatDosWouldAnswer) {
         ASSERT_EQ(e, c.posix) << c.what << ": the call failed with " << (e > 0 ? std::strerror(e) : "nothing");
         EXPECT_EQ(posix::dos_failure(e, c.transfer), c.dos) << c.what;
     }
+}
+
+// Apart from the others: under qemu-user no kernel runs the program, so
+// nothing holds its file busy.
+TEST(PosixErrors, TheRunningProgramIsNotWritable) {
+    test::TempFolder temp;
+    int e = failing_errno(temp.path(), [] { return open("/proc/self/exe", O_WRONLY); });
+    ASSERT_EQ(e, ETXTBSY) << "the call failed with " << (e > 0 ? std::strerror(e) : "nothing");
+    EXPECT_EQ(posix::dos_failure(e, Transfer::writing), (DosFailure{DosAnswer::error, dos_access_denied}));
 }
