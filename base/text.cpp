@@ -62,8 +62,8 @@ Text& text_temporary(uint16_t length) {
 }
 
 void release_temporaries() {
+    // A free temporary holds no block: releasing it changes nothing.
     for (TextTemporary& tmp : base_state.temporaries) {
-        if (!tmp.in_use) continue;
         space_release(tmp.text);
         tmp.in_use = false;
     }

@@ -88,9 +88,10 @@ void prepare_screen() {
     load_palette_if_any();
 }
 
+// Every end that comes this far has cleared the screen first: the start-up
+// refusal and the usage text end before.
 void console_end() {
     const Display& d = found;
-    if (!d.screen_ready) return;
     VideoMode now = bios_get_mode();
     if (now.mode != d.start_mode || now.columns != d.start_columns || screen_rows() != d.start_rows)
         bios_set_mode(d.start_mode);

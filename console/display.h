@@ -21,7 +21,7 @@ const Display& display();
 
 // ---- For the program frame ----
 void console_start();
-void console_end();  // gives the display back once the screen was used
+void console_end();  // gives the display back
 
 // Sets the text mode if the start mode needs one, before the first change
 // to the screen.

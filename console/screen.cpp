@@ -170,7 +170,8 @@ void cursor_back() {
         c.cursor_col = c.text_width;
         --c.cursor_row;
     }
-    follow_cursor();
+    // The line editor steps back only to write again or to show the cursor,
+    // which both put the BIOS cursor where the console's is.
 }
 
 void beep() { dos_direct_output(0x07); }

@@ -43,4 +43,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # filtmend_VERSION_ARCH.deb
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+# Debian's checker told which of its hardening findings do not apply.
+set(CPACK_FILTMEND_LINTIAN_OVERRIDES ${CMAKE_SOURCE_DIR}/docs/debian/lintian-overrides)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/package-extras.cmake)
 include(CPack)

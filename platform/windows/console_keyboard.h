@@ -16,10 +16,12 @@ public:
     // set for the run: keys one by one, no echo, Ctrl-C as a control event.
     explicit ConsoleKeyboard(void* in);
 
-    // The machine's poll_keys: puts what was typed into the BIOS buffer;
-    // with wait, blocks until it holds a key. A Ctrl-Break empties the
-    // buffer and leaves the word 0000h in it, as the PC's keyboard handler
-    // does; a Ctrl-C is its key word. A console that is gone ends the run.
+    // The machine's poll_keys: puts the next key typed into an empty BIOS
+    // buffer, taking from the console only the events up to it, so that
+    // the rest stays there for the shell; with wait, blocks until the
+    // buffer holds a key. A Ctrl-Break empties the buffer and leaves the
+    // word 0000h in it, as the PC's keyboard handler does; a Ctrl-C is its
+    // key word. A console that is gone ends the run.
     void poll(virt::Machine& m, bool wait);
 
     // The input modes and code page as they were. Once; safe from the

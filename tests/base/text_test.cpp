@@ -213,3 +213,15 @@ TEST(Text, AUsableSizeAboveTheCapacityWithholdsNothingAndAddsNothing) {
               }),
               report("Out of string space"));
 }
+
+TEST(Text, TwoEmptyTextsMakeTheEmptyTextAfterTemporariesWereUsed) {
+    std::string got = "unset";
+    EXPECT_EQ(run([&] {
+                  static Text v;
+                  text_assign(v, text_concat(literal("abc"), literal("def")));
+                  TextView empty = text_concat(literal(""), literal(""));
+                  got = str(empty);
+              }),
+              "");
+    EXPECT_EQ(got, "");
+}

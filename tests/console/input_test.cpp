@@ -267,6 +267,27 @@ TEST(Input, TheAnswerIsAllThatTheInputLeavesInTheStringSpace) {
     EXPECT_EQ(asked, direct);
 }
 
+TEST(Input, BothRedirectedTheEditingLeavesTheScreensCursorAlone) {
+    // Nothing is echoed, so a Backspace has no cell to step back over: the
+    // cursor stays where the clear left it, and DOS goes on there.
+    Machine m;
+    m.redirect_stdin("ab\x08Y\r");
+    m.redirect_stdout();
+    Asked a = ask(m);
+    EXPECT_EQ(a.text(), "aY");
+    EXPECT_EQ(m.cursor_row(), 0);
+    EXPECT_EQ(m.cursor_col(), 0);
+}
+
+TEST(Input, ABreakAfterALineThatFillsItsRowIsWrittenOnTheNextRow) {
+    Machine m;
+    type(m, keys(std::string(55, 'a'), {ctrl_c}) + keys(" "));  // the blank answers "Hit any key"
+    Asked a = ask(m);
+    EXPECT_FALSE(a.returned);
+    EXPECT_EQ(m.row_text(1), shown_prompt + std::string(55, 'a'));
+    EXPECT_EQ(m.row_text(2), "*Break*");
+}
+
 TEST(Input, The256thCharacterTypedIsRefusedWithABeep) {
     Machine m;
     type(m, keys(std::string(256, 'a'), {enter}));

@@ -176,6 +176,38 @@ TEST(Screen, KeyLineShowsTheLabelsAndIsBlankedAgain) {
     EXPECT_EQ(m.row_text(1), "");
 }
 
+TEST(Screen, TheKeyLabelsFillTheirRowAndNothingBeyondIt) {
+    // The 80 columns of row 25 hold the ten labels; the screen memory after
+    // the last row is not the screen and stays as it was.
+    Machine m;
+    const uint32_t after_screen = 0xB8000 + 2 * 80 * 25;
+    m.memory[after_screen] = 'k';
+    int stores = 0;
+    run_main(m, [&] {
+        clear_screen();
+        int before = virt::current().cell_stores;
+        toggle_key_line();
+        stores = virt::current().cell_stores - before;
+        end_program(0);
+    });
+    EXPECT_EQ(stores, 80);
+    EXPECT_EQ(m.memory[after_screen], 'k');
+}
+
+TEST(Screen, AStartAboveTheLastRowGoesOnAtTheDosCursorWithoutScrolling) {
+    Machine m;
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) m.memory[0xB8000 + 2 * (r * 80 + c)] = uint8_t('A' + r);
+    m.set_cursor(9, 0);
+    run_main(m, [] {
+        print_line(literal("first"));
+        end_program(0);
+    });
+    EXPECT_EQ(m.row_text(1), repeat('A', 80));
+    EXPECT_EQ(m.row_text(10), "first" + repeat('J', 75));
+    EXPECT_EQ(m.row_text(11), repeat('K', 80));
+}
+
 TEST(Screen, FortyColumnKeyLineHasFiveLabels) {
     Machine m;
     m.set_display(Adapter::cga, 1);
@@ -206,12 +238,12 @@ TEST(Screen, RedirectedOutputWrapsByItsOwnColumn) {
     Machine m;
     m.redirect_stdout();
     run_main(m, [] {
-        print_line(text(letters(80)));  // a first line of the full width starts in column 1
+        print_line(text(letters(85)));  // a first line longer than a row starts in column 1
         write_text(literal("abc"));
         print_line(text(letters(78)));
         end_program(0);
     });
-    EXPECT_EQ(m.stdout_bytes, letters(80) + "\r\nabc\r\n" + letters(78) + "\r\n");
+    EXPECT_EQ(m.stdout_bytes, letters(85) + "\r\nabc\r\n" + letters(78) + "\r\n");
 }
 
 TEST(Screen, OutputGoesToTheScreenOrTheRedirectedFileAsTheEditStateSays) {
@@ -248,9 +280,10 @@ TEST(Screen, KeyLabelsOutsideTheEditorGoNowhereWhenOutputIsRedirected) {
     run_main(m, [] {
         clear_screen();
         toggle_key_line();
+        print_line(literal("after the labels"));
         end_program(0);
     });
-    EXPECT_EQ(m.stdout_bytes, "");
+    EXPECT_EQ(m.stdout_bytes, "after the labels\r\n");
     EXPECT_EQ(m.row_text(25), "");
 }
 

@@ -54,7 +54,7 @@ bool can_stage(Machine m, const test::Scenario& s) {
         return true;
     case Machine::dosbox:
         // What DOSBox's staging can stage, as the suite's runner asks it.
-        return s.kernel.empty() && dosbox::cannot_stage(s).empty() && !staging_excluded(m, s);
+        return dosbox::cannot_stage(s).empty() && !staging_excluded(m, s);
     case Machine::freedos:
     case Machine::msdos4:
 #if FILTMEND_FREEDOS_BENCH

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "tests/support/dos_batch.h"
+#include "tests/support/staging.h"
 
 namespace fs = std::filesystem;
 
@@ -95,14 +96,7 @@ void Run::add_folder(const std::string& name) { fs::create_directory(folder_ / n
 
 void Run::machine(const std::string& name) { machine_ = name; }
 
-bool has_display(const std::string& adapter, uint8_t mode, uint8_t rows) {
-    // 43 rows on an EGA, 50 on a VGA: mode 3 with the 8x8 font.
-    bool font = (adapter == "ega" && rows == 43) || (adapter == "vga" && rows == 50);
-    if (rows != 25 && !(font && mode == 3)) return false;
-    if (adapter == "mda") return mode == 7;
-    if (adapter == "cga" || adapter == "ega") return mode <= 6;
-    return adapter == "vga";
-}
+bool has_display(const std::string& adapter, uint8_t mode, uint8_t rows) { return test::dosbox_has_display(adapter, mode, rows); }
 
 bool Run::display(const std::string& adapter, uint8_t mode, uint8_t rows) {
     if (!has_display(adapter, mode, rows)) return false;

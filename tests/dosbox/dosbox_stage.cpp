@@ -1,15 +1,11 @@
 #include "tests/dosbox/dosbox_stage.h"
 
 #include "tests/support/dos_batch.h"
+#include "tests/support/staging.h"
 
 namespace dosbox {
 
-std::string cannot_stage(const test::Scenario& s) {
-    for (const std::string& fault : s.faults)
-        if (!test::criterr_command(fault)) return "no DOSBox staging for fault " + fault;
-    if (s.display && !has_display(s.display->adapter, s.display->mode, s.display->rows)) return "DOSBox has no such display";
-    return test::cannot_type(s);
-}
+std::string cannot_stage(const test::Scenario& s) { return test::cannot_stage(test::Stage::dosbox, s); }
 
 void stage(Run& run, const test::Scenario& s, const std::string& program) {
     for (const std::string& fault : s.faults) run.command(test::criterr_command(fault).value());

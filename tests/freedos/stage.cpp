@@ -5,19 +5,13 @@
 
 #include "tests/freedos/kernel_differences.h"
 #include "tests/support/dos_batch.h"
+#include "tests/support/staging.h"
 #include "tests/support/target_file.h"
 
 namespace freedos {
 
 namespace {
 
-// Faults staged by CRITERR.COM, as under DOSBox, but at a read (the shell
-// reads the batch file through DOS: CRITERR would take its read for the
-// program's); a write-protected floppy and a failing sector are the real
-// thing.
-bool staged_by_the_disk(const std::string& fault) {
-    return fault == "write-protected-floppy" || fault == "record-sector-fails";
-}
 
 Disk disk_of(const test::Scenario& s) {
     if (s.disk == "hard-disk") return Disk::hard_disk;
@@ -31,17 +25,9 @@ bool has(const std::vector<std::string>& v, const char* what) { return std::find
 }  // namespace
 
 std::string cannot_stage(const test::Scenario& s, Kernel kernel) {
-    if (s.dos_major != 6 || s.dos_minor != 22) return "a kernel cannot pretend to be another DOS version";
-    for (const std::string& fault : s.faults) {
-        if (fault.starts_with("critical-at-read ")) return "no staging on the bench for a failing read";
-        if (!test::criterr_command(fault) && !staged_by_the_disk(fault)) return "no staging on the bench for fault " + fault;
-    }
-    // QEMU's display is a VGA.
-    if (s.display) {
-        const test::Display& d = *s.display;
-        if (d.adapter != "vga" || !(d.rows == 25 || (d.rows == 50 && d.mode == 3))) return "QEMU has a VGA only";
-    }
-    if (std::string why = test::cannot_type(s); !why.empty()) return why;
+    if (std::string why = test::cannot_stage(kernel == Kernel::msdos4 ? test::Stage::msdos4 : test::Stage::freedos, s);
+        !why.empty())
+        return why;
     if (auto d = kernel_difference(kernel, "staging", s)) return std::string(d->name) + ": " + d->reason;
     return "";
 }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include "tests/host/native.h"
@@ -78,9 +80,11 @@ TEST(Package, PassesLintianEvenPedantic) {
 }
 
 // The packaged program is hardened as Debian builds its own: neither
-// hardening-check nor lintian's informational tags find it wanting. The
-// control-flow marking alone is not asked for: it needs a C library whose
-// start files carry it.
+// hardening-check nor lintian's informational tags find it wanting. Of
+// hardening-check's findings two cannot hold here: fortify finds no
+// checking variant of a libc call when no call is left to check (the
+// package's lintian override says why), and the control-flow marking needs
+// a C library whose start files carry it.
 TEST(Package, HoldsAHardenedProgram) {
     std::optional<fs::path> deb = find_package();
     ASSERT_TRUE(deb) << "no filtmend_" << filtmend_version << "_*.deb in " << PACKAGE_DIR << " (make package builds it)";
@@ -88,12 +92,16 @@ TEST(Package, HoldsAHardenedProgram) {
     native::run_detached({DPKG_DEB_PROGRAM, "-x", deb->string(), temp.path().string()}, {}, -1);
     fs::path program = temp.path() / "usr/bin/filtmend";
     native::Finished check =
-        native::run_detached({HARDENING_CHECK_PROGRAM, "--nocfprotection", program.string()}, {}, -1);
+        native::run_detached({HARDENING_CHECK_PROGRAM, "--nofortify", "--nocfprotection", program.string()}, {}, -1);
     EXPECT_EQ(check.exit_code, 0) << check.output << check.errors;
     for (const char* line : {" Position Independent Executable: yes\n", " Stack protected: yes\n",
-                             " Fortify Source functions: yes", " Read-only relocations: yes\n",
-                             " Immediate binding: yes\n"})
+                             " Read-only relocations: yes\n", " Immediate binding: yes\n"})
         EXPECT_NE(check.output.find(line), std::string::npos) << check.output;
+    // What hardening-check cannot see: the fortified headers were in effect,
+    // for the open that takes its flags at run time calls their checking
+    // entry (__openat_2, __openat64_2), which a build without them never calls.
+    std::string symbols = output_of({NM_PROGRAM, "-D", program.string()});
+    EXPECT_TRUE(std::regex_search(symbols, std::regex(R"( (__open(at)?(64)?_2|\w+_chk)@)"))) << symbols;
 
     native::Finished lintian = native::run_detached({LINTIAN_PROGRAM, "-I", "--pedantic", deb->string()}, {}, -1);
     EXPECT_EQ(lintian.output.find("hardening-"), std::string::npos) << lintian.output;

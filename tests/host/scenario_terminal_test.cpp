@@ -7,21 +7,16 @@
 #include "tests/host/terminal_scenario.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
+#include "tests/support/staging.h"
 
 using test::Scenario;
 
 namespace {
 
-// What the POSIX terminal cannot stage of a scenario; "" when it can.
+// The scenarios that name the native programs, where the terminal can stage them.
 std::string cannot_stage(const Scenario& s) {
     if (!s.runs_on("host")) return "not staged on the native program";
-    if (s.dos_major != 6 || s.dos_minor != 22) return "the native program runs on one DOS version";
-    if (s.display) return "the terminal is the native program's display";
-    if (!s.arguments.empty()) return "the native program's arguments are its own";
-    for (const std::string& f : s.faults)
-        if (f != "write-protect-at-write") return "the fault " + f + " is the modelled PC's";
-    if ((s.stdin_device && *s.stdin_device != "NUL") || s.stdout_device) return "no such device for the native program";
-    return "";
+    return test::cannot_stage(test::Stage::terminal, s);
 }
 
 bool write_protected(const Scenario& s) { return !s.faults.empty(); }

@@ -81,7 +81,7 @@ TEST(BiosCalls, AKeyboardThatIgnoresTheCheckForAKeyHasNoKeyWaiting) {
     EXPECT_FALSE(waiting);
 }
 
-TEST(ModelledPc, RefusesACallThatReadsARegisterItWasNotGiven) {
+TEST(ModelledPc, RefusesACallThatReadsARegisterItWasNotGivenOrIsGivenOneItDoesNotRead) {
     struct Case {
         uint8_t vector;
         uint16_t ax;
@@ -101,6 +101,11 @@ TEST(ModelledPc, RefusesACallThatReadsARegisterItWasNotGiven) {
         {0x10, 0x1130, [](pc::Regs&) {}, true},                                          // no BH
         {0x10, 0x0F00, [](pc::Regs&) {}, false},
         {0x16, 0x1000, [](pc::Regs&) {}, false},
+        // Given more than the call reads: a value left from an earlier call.
+        {0x21, 0x0600, [](pc::Regs& r) { r.dl = 'x', r.cx = 0; }, true},
+        {0x21, 0x3E00, [](pc::Regs& r) { r.bx = 5, r.si = 0x0100; }, true},
+        {0x10, 0x0F00, [](pc::Regs& r) { r.di = 0; }, true},
+        {0x10, 0x1130, [](pc::Regs& r) { r.bh = 0, r.dl = 0xFF; }, false},  // DL: to see an answer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "INT " << int(c.vector) << " AX=" << c.ax);
@@ -108,10 +113,8 @@ TEST(ModelledPc, RefusesACallThatReadsARegisterItWasNotGiven) {
         m.type_ahead_text("k");
         bool refused = false;
         test::run_main(m, [&] {
-            uint16_t none = uint16_t(pc::register_not_given * 0x0101);
-            pc::Regs r{};
+            pc::Regs r = test::registers_not_given();
             r.ax = c.ax;
-            r.bx = r.cx = r.dx = r.si = r.di = r.bp = r.ds = r.es = none;
             c.give(r);
             try {
                 pc::intcall(c.vector, r);

@@ -35,6 +35,13 @@ void set_release_step(std::function<void()> f) { release_step = std::move(f); }
 
 int run_main(virt::Machine& m, std::function<void()> main) { return run_frame(m, {nullptr, std::move(main)}); }
 
+pc::Regs registers_not_given() {
+    uint16_t none = uint16_t(pc::register_not_given * 0x0101);
+    pc::Regs r{};
+    r.bx = r.cx = r.dx = r.si = r.di = r.bp = r.ds = r.es = none;
+    return r;
+}
+
 std::vector<uint8_t> dos_functions(const virt::Machine& m) {
     std::vector<uint8_t> out;
     for (const virt::Call& c : m.calls)

@@ -26,6 +26,11 @@ void add_end_step(std::function<void()> f);
 void set_release_step(std::function<void()> f);
 int run_main(virt::Machine& m, std::function<void()> main);
 
+// A call's registers before it is given any: each one marked as not given
+// (pc::register_not_given), as the modelled PC wants what a call does not
+// read; AX and the flags 0.
+pc::Regs registers_not_given();
+
 // The bytes of the trace's INT 21h functions, in order, for a call sequence.
 std::vector<uint8_t> dos_functions(const virt::Machine& m);
 // Screen rows 1..n as text, trailing blanks removed.

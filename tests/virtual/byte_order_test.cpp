@@ -58,7 +58,7 @@ TEST(ByteOrder, AScreenCellIsTheCharacterThenTheAttribute) {
     virt::Machine m;
     uint16_t cell = 0;
     test::run_main(m, [&] {
-        pc::Regs r{};
+        pc::Regs r = test::registers_not_given();
         r.ah = 0x09;
         r.al = 'A';
         r.bh = 0;

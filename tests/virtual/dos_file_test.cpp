@@ -33,7 +33,7 @@ void on(Machine& m, const std::function<void()>& body) {
 }
 
 DosResult create(const char* path) {
-    pc::Regs r{};
+    pc::Regs r = test::registers_not_given();
     r.ah = 0x3C;
     pc::FarPtr far = pc::far_address(path);
     r.ds = far.segment;
@@ -226,10 +226,12 @@ TEST(DosFile, AClosedHandleIsInvalidAndASeekFromTheEndIsRefused) {
     DosResult second_close{}, read_closed{}, never_open{}, from_end{};
     on(m, [&] {
         uint16_t h = dos_open("C:\\F.DAT", OpenAccess::read).value;
-        pc::Regs r{};
+        pc::Regs r = test::registers_not_given();
         r.ah = 0x42;
         r.al = 0x02;
         r.bx = h;
+        r.cx = 0;  // offset 0 from the end
+        r.dx = 0;
         r.flags = pc::carry_flag;
         pc::intcall(0x21, r);
         from_end = {uint16_t(r.flags & pc::carry_flag ? r.ax : 0), 0};

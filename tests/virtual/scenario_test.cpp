@@ -8,6 +8,7 @@
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
 #include "tests/support/stage.h"
+#include "tests/support/staging.h"
 
 using test::Scenario;
 
@@ -106,7 +107,10 @@ TEST_P(ScenarioOnModel, RunsAsFreshAfterEachEnding) {
     }
 }
 
-std::string cannot_stage(const Scenario& s) { return s.runs_on("model") ? "" : "not staged on the modelled PC"; }
+std::string cannot_stage(const Scenario& s) {
+    if (!s.runs_on("model")) return "not staged on the modelled PC";
+    return test::cannot_stage(test::Stage::model, s);
+}
 
 INSTANTIATE_TEST_SUITE_P(Suite, ScenarioOnModel, testing::ValuesIn(test::stageable_scenario_paths(SCENARIO_DIR, cannot_stage)),
                          [](const testing::TestParamInfo<std::string>& info) {

@@ -89,3 +89,25 @@ TEST_F(ConsoleKeyboardTest, TheInputModesAreGivenBack) {
     EXPECT_NE(during & ENABLE_PROCESSED_INPUT, 0u);  // Ctrl-C as a control event
     EXPECT_EQ(after, before);
 }
+
+// The keyboard takes a key from the console only as the program asks for
+// one: what was typed after it stays in the console for whoever reads it
+// next (the shell, once the program has ended).
+TEST_F(ConsoleKeyboardTest, KeysAreTakenFromTheConsoleOneAtATime) {
+    FlushConsoleInputBuffer(input);
+    windows::ConsoleKeyboard kb(input);
+    virt::Machine m;
+    type({key('N', L'n'), key('N', L'n', false), key(VK_RETURN, L'\r'), key(VK_RETURN, L'\r', false),
+          key('E', L'e'), key('E', L'e', false)});
+    EXPECT_EQ(poll(kb, m), (std::deque<uint16_t>{0x316E}));
+    DWORD left = 0;
+    GetNumberOfConsoleInputEvents(input, &left);
+    EXPECT_EQ(left, 5u);  // from the N's release on
+    m.key_buffer.clear();
+    kb.poll(m, false);  // no wait: the Enter is in the console already
+    EXPECT_EQ(m.key_buffer, (std::deque<uint16_t>{0x1C0D}));
+    GetNumberOfConsoleInputEvents(input, &left);
+    EXPECT_EQ(left, 3u);  // the Enter's release and the E are the shell's
+    kb.give_back();
+    FlushConsoleInputBuffer(input);
+}

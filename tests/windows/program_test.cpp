@@ -174,20 +174,24 @@ TEST(WindowsRedirected, AMissingFileIsReportedAndNotCreated) {
 // refuses the cached bytes there is reported as at a close, before any
 // success line. strace makes that fsync fail.
 TEST(WindowsRedirected, ADiskThatRefusesTheCommittedRecordIsReportedInPlaceOfTheSuccessLine) {
-    Folder f;
-    native::write_file(f.temp.path() / "stdin", "Y\r\n");
-    int in = open((f.temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
-    native::Finished run = native::run_detached(
-        {STRACE_PROGRAM, "-f", "-qq", "-o", "/dev/null", "-P", (f.c / "QBASIC.EXE").string(), "-e", "trace=fsync",
-         "-e", "inject=fsync:error=EIO", FILTMEND_PROGRAM},
-        f.c, in);
-    close(in);
-    EXPECT_TRUE(test::matches_with_segment(
-        warnings + "Do you wish to continue? Y\r\n\r\nDisk not ready in module FILTMEND at address SSSS:00CE\r\n",
-        run.output))
-        << run.output;
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.errors.find("the run failed after QBASIC.EXE was changed"), std::string::npos) << run.errors;
+    // A full disk there is a device fault: the bytes it took are lost.
+    for (auto [error, report] : {std::pair{"EIO", "Disk not ready"}, std::pair{"ENOSPC", "Device fault"}}) {
+        SCOPED_TRACE(error);
+        Folder f;
+        native::write_file(f.temp.path() / "stdin", "Y\r\n");
+        int in = open((f.temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+        native::Finished run = native::run_detached(
+            {STRACE_PROGRAM, "-f", "-qq", "-o", "/dev/null", "-P", (f.c / "QBASIC.EXE").string(), "-e", "trace=fsync",
+             "-e", std::string("inject=fsync:error=") + error, FILTMEND_PROGRAM},
+            f.c, in);
+        close(in);
+        EXPECT_TRUE(test::matches_with_segment(warnings + "Do you wish to continue? Y\r\n\r\n" + report +
+                                                   " in module FILTMEND at address SSSS:00CE\r\n",
+                                               run.output))
+            << run.output;
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.errors.find("the run failed after QBASIC.EXE was changed"), std::string::npos) << run.errors;
+    }
 }
 
 TEST(WindowsRedirected, FindsTheFileByWindowsCaseInsensitiveNames) {
@@ -462,7 +466,8 @@ TEST(WindowsConsole, CtrlCIsTheBreakWhenTheParentStartedTheProgramWithCtrlCIgnor
     pane.send_text("x");
     ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
     EXPECT_EQ(pane.exit_code(), 1);
-    EXPECT_TRUE(pane.modes_restored());
+    // Wine's console gives the modes back after the program has ended.
+    EXPECT_TRUE(pane.wait_until([&] { return pane.modes_as_before(); }));
     EXPECT_EQ(f.target(), native::target_bytes());
 }
 
@@ -538,7 +543,7 @@ TEST(WindowsConsole, OutputPipedToAReaderOnTheSameConsoleLeavesWhatItShowsAndEch
         EXPECT_EQ(pane.cursor_row(), c.cursor_row);
         EXPECT_EQ(pane.cursor_col(), c.cursor_col);
         EXPECT_EQ(pane.exit_code(), c.exit_code);
-        EXPECT_TRUE(pane.modes_restored());
+        EXPECT_TRUE(pane.wait_until([&] { return pane.modes_as_before(); }));  // given back after the end
         EXPECT_EQ(f.target(), native::target_bytes(c.patched ? patched : "*.TXT"));
     }
 }

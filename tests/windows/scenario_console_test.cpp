@@ -8,14 +8,13 @@
 #include "tests/host/terminal_scenario.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
+#include "tests/support/staging.h"
 
 using test::Scenario;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uint16_t ctrl_break_word = 0x0000;
 
 std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -33,22 +32,11 @@ std::string pane_title(const fs::path& control) {
     return title;
 }
 
-bool has_ctrl_break(const std::vector<uint16_t>& keys) {
-    for (uint16_t w : keys)
-        if (w == ctrl_break_word) return true;
-    return false;
-}
-
-// What Wine's console cannot stage of a scenario; "" when it can.
+// The scenarios that name the native programs, where Wine's console can
+// stage them.
 std::string cannot_stage(const Scenario& s) {
     if (!s.runs_on("host")) return "not staged on the native programs";
-    if (s.dos_major != 6 || s.dos_minor != 22) return "the native programs run on one DOS version";
-    if (s.display) return "the console is the native program's display";
-    if (!s.faults.empty()) return "no faulty disk can be staged under Wine";
-    // A terminal has no Ctrl-Break key, and Wine makes a SIGINT Ctrl-C.
-    if (has_ctrl_break(s.keys) || has_ctrl_break(s.keys_later)) return "Wine's console has no Ctrl-Break";
-    if ((s.stdin_device && *s.stdin_device != "NUL") || s.stdout_device) return "no such device for the native program";
-    return "";
+    return test::cannot_stage(test::Stage::wine_console, s);
 }
 
 native::TerminalMachine wine_console() {
