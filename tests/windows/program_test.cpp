@@ -12,6 +12,7 @@
 #include "tests/host/native.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
+#include "tests/windows/windows_build.h"
 #include "version.h"
 
 namespace {
@@ -46,12 +47,8 @@ struct Folder {
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
-// The filtmend.exe that the tests take: FILTMEND_WINDOWS_BUILD's, as the
-// wrapper reads it, else the 64-bit build's.
-std::string filtmend_exe() {
-    const char* build = std::getenv("FILTMEND_WINDOWS_BUILD");
-    return std::string(build && *build ? build : WINDOWS_BUILD) + "/filtmend.exe";
-}
+// The filtmend.exe that the tests take, as the wrapper does.
+std::string filtmend_exe() { return (native::windows_build() / "filtmend.exe").string(); }
 
 // A path of this machine as Wine's programs name it: on drive Z.
 std::string wine_path(const fs::path& p) {
@@ -100,8 +97,9 @@ TEST(WindowsCommand, HelpAndVersionGoToStandardOutputWithWindowsLineEnds) {
 TEST(WindowsCommand, TheHelpSpeaksOfTheConsoleAndFolders) {
     Folder f;
     std::string help = f.run({"/?"}, "Y\r\n").output;
-    for (const char* fact : {"in the current folder", "typed in the console", "a file or a pipe",
-                             "2 a wrong argument, no standard input, output or error, or a\r\nconsole narrower than 40"})
+    for (const char* fact :
+         {"in the current folder", "typed in the console", "a file or a pipe",
+          "2 a wrong argument, no standard input, output or error, or a\r\nconsole narrower than 40"})
         EXPECT_NE(help.find(fact), std::string::npos) << fact << " is not in\n" << help;
     for (const char* posix : {"terminal", "directory", "spellings"})
         EXPECT_EQ(help.find(posix), std::string::npos) << posix << " is in\n" << help;
