@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
 
     void* in_handle = windows::standard_handle(0);
     void* out_handle = windows::standard_handle(1);
-    HandleKind in = windows::handle_kind(in_handle), out = windows::handle_kind(out_handle);
+    HandleKind in = windows::handle_kind(in_handle, false), out = windows::handle_kind(out_handle, true);
     bool keyboard = in == HandleKind::console;
     void* display = out == HandleKind::console ? out_handle : nullptr;
     if (!display && keyboard) {

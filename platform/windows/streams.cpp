@@ -17,14 +17,16 @@ void* standard_handle(int which) {
     return h == INVALID_HANDLE_VALUE ? nullptr : h;  // a process started without one has NULL
 }
 
-virt::HandleKind handle_kind(void* h) {
+virt::HandleKind handle_kind(void* h, bool output) {
     DWORD mode;
     if (GetConsoleMode(h, &mode)) return virt::HandleKind::console;
     DWORD type = GetFileType(h);
-    // A character device that is no console: NUL, or a port that DOS would
-    // see as a device too.
-    if (type == FILE_TYPE_CHAR || (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR))
-        return virt::HandleKind::null_device;
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return virt::HandleKind::null_device;
+    // A character device that is no console to GetConsoleMode: NUL, a port,
+    // or the console opened for writing only, as cmd opens CON for
+    // `filtmend > con`. Written like a file, so that the warning reaches
+    // whatever it is (NUL drops it itself); read, it ends at once.
+    if (type == FILE_TYPE_CHAR && !output) return virt::HandleKind::null_device;
     return virt::HandleKind::file;
 }
 

@@ -18,8 +18,9 @@ namespace windows {
 void* standard_handle(int which);
 
 // What a standard handle is to DOS: the console, the null device (any
-// other character device), or a file (a disk file, a pipe).
-virt::HandleKind handle_kind(void* handle);
+// other character device read), or a file (a disk file, a pipe, and any
+// other character device written).
+virt::HandleKind handle_kind(void* handle, bool output);
 
 // Writes all the bytes; false, with the error, when a write fails.
 bool write_fully(void* handle, std::string_view bytes, uint32_t& error);

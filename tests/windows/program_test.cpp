@@ -547,3 +547,26 @@ TEST(WindowsConsole, OutputPipedToAReaderOnTheSameConsoleLeavesWhatItShowsAndEch
         EXPECT_EQ(f.target(), native::target_bytes(c.patched ? patched : "*.TXT"));
     }
 }
+
+// cmd opens CON for writing only for `filtmend > con`, a handle that
+// GetConsoleMode refuses: a character device that is written like a file,
+// so that the warning and the question reach the console before the
+// answer is taken, never dropped as NUL's output is.
+TEST(WindowsConsole, OutputRedirectedToConShowsTheDialogueOnTheConsole) {
+    Folder f;
+    fs::path control = f.temp.path() / "control";
+    fs::create_directory(control);
+    native::TmuxPane::Launch launch;
+    launch.folder = f.c;
+    launch.command = quote(WINE_RUN) + " cmd /c " + quote(wine_path(filtmend_exe()) + " > con");
+    native::TmuxPane pane(control, launch);
+    ASSERT_TRUE(shows_row(pane, "If you have, press Y and enter to continue, any other key to abort."))
+        << pane.screen_text();
+    ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
+    pane.send_text("Y");
+    pane.send_key("Enter");
+    ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
+    EXPECT_TRUE(shows_row(pane, "The patch was successful, QBASIC.EXE was changed.")) << pane.screen_text();
+    EXPECT_EQ(pane.exit_code(), 0);
+    EXPECT_EQ(f.target(), native::target_bytes(patched));
+}
