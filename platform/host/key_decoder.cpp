@@ -281,8 +281,10 @@ void KeyDecoder::decode(bool paused, std::vector<uint16_t>& words) {
                 word = word_of(d);
             }
         } else if (first >= 0x80 && typed_) {
+            // A byte of the set that is no character of the PC's (the C
+            // locale's every byte from 80h) still typed one.
             int16_t ch = (*typed_)[first - 0x80];
-            if (ch >= 0) word = uint16_t(ch);
+            word = ch >= 0 ? uint16_t(ch) : refused_character_word;
         } else if (first >= 0x80) {
             int ch;
             if (parse_utf8(s, paused, used, ch) == Parse::incomplete) return;

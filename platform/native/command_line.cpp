@@ -22,7 +22,9 @@ bool windows_help(std::string_view a) {
 Command read_command_line(int argc, const char* const* argv, std::string& error, Convention convention) {
     bool windows = convention == Convention::windows;
     auto is = [&](int i, std::string_view a) { return i < argc && argv[i] == a; };
-    auto is_help = [&](int i) { return is(i, "--help") || is(i, "-h") || (windows && i < argc && windows_help(argv[i])); };
+    auto is_help = [&](int i) {
+        return is(i, "--help") || is(i, "-h") || (windows && i < argc && windows_help(argv[i]));
+    };
     if (argc <= 1) return Command::run;
     if (argc == 2 && is_help(1)) return Command::help;
     if (argc == 2 && is(1, "--version")) return Command::version;

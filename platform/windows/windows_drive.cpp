@@ -79,6 +79,13 @@ uint16_t WindowsDrive::fail(uint32_t e, Transfer transfer) {
     return ignored ? dos_access_denied : code;
 }
 
+uint16_t WindowsDrive::fail_to_store(uint32_t e) {
+    // A full disk there has no short count to tell: the bytes are lost, as
+    // with a buffer DOS cannot write out.
+    if (dos_failure(e, Transfer::writing).answer == DosAnswer::short_write) e = ERROR_WRITE_FAULT;
+    return fail(e, Transfer::writing);
+}
+
 uint16_t WindowsDrive::extended_error(uint16_t code) {
     uint16_t extended = extended_dos_error(last_error_, code);
     last_error_ = 0;
@@ -188,7 +195,7 @@ uint16_t WindowsDrive::close(int file) {
     if (!f) return dos_invalid_handle;
     HANDLE h = f->handle;
     f->handle = nullptr;
-    if (!guarded([&] { return CloseHandle(h) != 0; })) return fail(GetLastError(), Transfer::writing);
+    if (!guarded([&] { return CloseHandle(h) != 0; })) return fail_to_store(GetLastError());
     return 0;
 }
 
@@ -198,7 +205,7 @@ uint16_t WindowsDrive::flush(int file) {
     if (!f) return dos_invalid_handle;
     if (f->access == OpenAccess::read) return 0;  // nothing of it was written
     // A disk that refuses the cached bytes fails here, as it would at the close.
-    if (!FlushFileBuffers(f->handle)) return fail(GetLastError(), Transfer::writing);
+    if (!FlushFileBuffers(f->handle)) return fail_to_store(GetLastError());
     return 0;
 }
 

@@ -53,6 +53,8 @@ private:
     // ignored: the program's handler answered "ignore".
     uint16_t fail(uint32_t error, Transfer transfer, bool& ignored);
     uint16_t fail(uint32_t error, Transfer transfer);
+    // The failure of a close or a commit, where bytes already taken are lost.
+    uint16_t fail_to_store(uint32_t error);
     // The Windows path of a DOS path, or the DOS error code of a bad one.
     uint16_t windows_path(const std::string& dos_path, std::wstring& out);
     uint16_t open_handle(const std::wstring& path, uint32_t access, uint32_t disposition, Transfer transfer,

@@ -6,6 +6,7 @@
 
 #include "platform/host/key_decoder.h"
 #include "platform/native/cp437.h"
+#include "platform/native/key_words.h"
 #include "platform/native/mirror.h"
 
 using posix::Codeset;
@@ -71,15 +72,31 @@ TEST(Codeset, Utf8IsTheGlyphsAsTheyAre) {
 }
 
 // On a Latin-1 terminal é is the one byte E9h: typed, the PC's é (82h);
-// a letter the PC lacks types nothing.
-TEST(Codeset, TypedBytesOfALatin1TerminalAreItsLetters) {
-    Codeset latin1 = codeset_named("ISO-8859-1");
-    ASSERT_TRUE(latin1.typed);
-    posix::KeyDecoder keys;
-    keys.set_typed_bytes(*latin1.typed);
-    std::vector<uint16_t> words;
-    keys.feed("\xE9\xA9" "a\xDC", words);
-    EXPECT_EQ(words, (std::vector<uint16_t>{0x0082, native::byte_key_word('a'), 0x009A}));
+// a letter the PC lacks (©, ¤) types the character the line editor
+// refuses, never nothing, so that Y© is not Y. In the C locale every byte
+// from 80h is such a one: a UTF-8 terminal's € typed there is three.
+TEST(Codeset, TypedBytesOfALatin1TerminalAreItsLettersAndOthersTheRefusedOne) {
+    uint16_t refused = native::refused_character_word;
+    struct Case {
+        const char* set;
+        std::string typed;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        {"ISO-8859-1", "\xE9\xA9" "a\xDC", {0x0082, refused, native::byte_key_word('a'), 0x009A}},
+        {"ISO-8859-1", "Y\xA4", {native::byte_key_word('Y'), refused}},
+        {"ANSI_X3.4-1968", "Y\xE9", {native::byte_key_word('Y'), refused}},
+        {"ANSI_X3.4-1968", "Y\xE2\x82\xAC", {native::byte_key_word('Y'), refused, refused, refused}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.set) + " " + c.typed);
+        Codeset set = codeset_named(c.set);
+        ASSERT_TRUE(set.typed);
+        posix::KeyDecoder keys;
+        keys.set_typed_bytes(*set.typed);
+        std::vector<uint16_t> words;
+        keys.feed(c.typed, words);
+        EXPECT_EQ(words, c.words);
+    }
 }
 
 TEST(Codeset, TheMirrorWritesTheScreenInTheTerminalsSet) {

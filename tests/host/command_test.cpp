@@ -74,6 +74,7 @@ TEST(Command, AnyOtherArgumentIsAOneLineUsageErrorAndNothingIsDone) {
         {{"anything"}, "anything"},   {{"-x"}, "-x"},       {{"--helpx"}, "--helpx"},
         {{"--help", "x"}, "x"},       {{"--", "y"}, "y"},   {{"QBASIC.EXE"}, "QBASIC.EXE"},
         {{"a\033[2Jb"}, "a^[[2Jb"},  // shown with its control byte made visible
+        {{"/?"}, "/?"},               // a file name here; only filtmend.exe takes it for the help
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);

@@ -179,6 +179,32 @@ TEST(Terminal, InALatin1OrTheCLocaleTheScreenIsInThatCharacterSetInTheSameColumn
     }
 }
 
+// A typed character that the terminal's set has and the PC lacks, or a
+// byte that is no character of the set, is a character the line lost:
+// Y followed by it is not Y.
+TEST(Terminal, InALatin1OrTheCLocaleACharacterThePcLacksIsNoY) {
+    struct Case {
+        std::string locale, prefix, typed;
+    } cases[] = {
+        {"Latin-1", "export LOCPATH='" LOCALE_DIR "' LC_ALL=en_US.ISO-8859-1", "Y\xA4"},  // ¤
+        {"C", "export LC_ALL=C", "Y\xE2\x82\xAC"},  // a UTF-8 terminal's €
+        {"C", "export LC_ALL=C", "Y\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        PaneRun::Options o;
+        o.prefix = c.prefix;
+        PaneRun run(o);
+        ASSERT_TRUE(run.row_becomes(3, prompt)) << run.pane->screen_text();
+        run.pane->send_text(c.typed);
+        ASSERT_TRUE(run.row_becomes(3, prompt + " Y")) << run.pane->screen_text();
+        run.pane->send_key("Enter");
+        ASSERT_TRUE(run.pane->wait_for_end()) << run.pane->screen_text();
+        EXPECT_EQ(run.pane->exit_code(), 0);
+        EXPECT_TRUE(run.unchanged());
+    }
+}
+
 // The screen has the tallest PC text mode that the terminal holds, and the
 // key line is its last row.
 TEST(Terminal, TheKeyLineIsTheLastRowOfTheScreenForTheTerminalsSize) {

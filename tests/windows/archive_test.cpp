@@ -74,8 +74,7 @@ TEST(WindowsArchive, ItsManualReadsAsWrittenWithTypeInTheConsole) {
     native::TmuxPane::Launch launch;
     launch.folder = folder;
     launch.rows = int(lines.size()) + 10;
-    // cmd in the program's place.
-    launch.prefix = std::string("exec '") + WINE_RUN + "' cmd /c 'chcp 437 >nul & type FILTMEND.TXT'";
+    launch.command = std::string("'") + WINE_RUN + "' cmd /c 'chcp 437 >nul & type FILTMEND.TXT'";
     native::TmuxPane pane(control, launch);
     ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
     EXPECT_EQ(pane.exit_code(), 0);
@@ -87,9 +86,10 @@ TEST(WindowsArchive, ItsManualReadsAsWrittenWithTypeInTheConsole) {
 // What a Windows user needs to know, in the manual beside the program.
 TEST(WindowsArchive, TheManualSaysWhatHoldsOnWindows) {
     std::string manual = entry("FILTMEND.TXT");
-    for (const char* fact : {"filtmend /?", "with LF alone", "byte-order\r\nmark", "the PC's 40-column screen",
-                             "filtmend does not wait for the key", "on 32-bit\r\n    Windows use the filtmend.exe in the folder 32-bit",
-                             "32-bit\\filtmend.exe", "Windows 7 or later"})
+    for (const char* fact :
+         {"filtmend /?", "with LF alone", "byte-order\r\nmark", "the PC's 40-column screen",
+          "filtmend does not wait for the key", "on 32-bit\r\n    Windows use the filtmend.exe in the folder 32-bit",
+          "32-bit\\filtmend.exe", "Windows 7 or later"})
         EXPECT_NE(manual.find(fact), std::string::npos) << fact;
     for (const char* posix : {"terminal", "directory", "spellings"})
         EXPECT_EQ(manual.find(posix), std::string::npos) << posix;

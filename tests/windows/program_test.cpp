@@ -12,6 +12,7 @@
 #include "tests/host/native.h"
 #include "tests/support/outcome.h"
 #include "tests/support/scenario.h"
+#include "tests/windows/windows_build.h"
 #include "version.h"
 
 namespace {
@@ -46,12 +47,8 @@ struct Folder {
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
-// The filtmend.exe that the tests take: FILTMEND_WINDOWS_BUILD's, as the
-// wrapper reads it, else the 64-bit build's.
-std::string filtmend_exe() {
-    const char* build = std::getenv("FILTMEND_WINDOWS_BUILD");
-    return std::string(build && *build ? build : WINDOWS_BUILD) + "/filtmend.exe";
-}
+// The filtmend.exe that the tests take, as the wrapper does.
+std::string filtmend_exe() { return (native::windows_build() / "filtmend.exe").string(); }
 
 // A path of this machine as Wine's programs name it: on drive Z.
 std::string wine_path(const fs::path& p) {
@@ -100,8 +97,9 @@ TEST(WindowsCommand, HelpAndVersionGoToStandardOutputWithWindowsLineEnds) {
 TEST(WindowsCommand, TheHelpSpeaksOfTheConsoleAndFolders) {
     Folder f;
     std::string help = f.run({"/?"}, "Y\r\n").output;
-    for (const char* fact : {"in the current folder", "typed in the console", "a file or a pipe",
-                             "2 a wrong argument, no standard input, output or error, or a\r\nconsole narrower than 40"})
+    for (const char* fact :
+         {"in the current folder", "typed in the console", "a file or a pipe",
+          "2 a wrong argument, no standard input, output or error, or a\r\nconsole narrower than 40"})
         EXPECT_NE(help.find(fact), std::string::npos) << fact << " is not in\n" << help;
     for (const char* posix : {"terminal", "directory", "spellings"})
         EXPECT_EQ(help.find(posix), std::string::npos) << posix << " is in\n" << help;
@@ -176,20 +174,24 @@ TEST(WindowsRedirected, AMissingFileIsReportedAndNotCreated) {
 // refuses the cached bytes there is reported as at a close, before any
 // success line. strace makes that fsync fail.
 TEST(WindowsRedirected, ADiskThatRefusesTheCommittedRecordIsReportedInPlaceOfTheSuccessLine) {
-    Folder f;
-    native::write_file(f.temp.path() / "stdin", "Y\r\n");
-    int in = open((f.temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
-    native::Finished run = native::run_detached(
-        {STRACE_PROGRAM, "-f", "-qq", "-o", "/dev/null", "-P", (f.c / "QBASIC.EXE").string(), "-e", "trace=fsync",
-         "-e", "inject=fsync:error=EIO", FILTMEND_PROGRAM},
-        f.c, in);
-    close(in);
-    EXPECT_TRUE(test::matches_with_segment(
-        warnings + "Do you wish to continue? Y\r\n\r\nDisk not ready in module FILTMEND at address SSSS:00CE\r\n",
-        run.output))
-        << run.output;
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.errors.find("the run failed after QBASIC.EXE was changed"), std::string::npos) << run.errors;
+    // A full disk there is a device fault: the bytes it took are lost.
+    for (auto [error, report] : {std::pair{"EIO", "Disk not ready"}, std::pair{"ENOSPC", "Device fault"}}) {
+        SCOPED_TRACE(error);
+        Folder f;
+        native::write_file(f.temp.path() / "stdin", "Y\r\n");
+        int in = open((f.temp.path() / "stdin").c_str(), O_RDONLY | O_CLOEXEC);
+        native::Finished run = native::run_detached(
+            {STRACE_PROGRAM, "-f", "-qq", "-o", "/dev/null", "-P", (f.c / "QBASIC.EXE").string(), "-e", "trace=fsync",
+             "-e", std::string("inject=fsync:error=") + error, FILTMEND_PROGRAM},
+            f.c, in);
+        close(in);
+        EXPECT_TRUE(test::matches_with_segment(warnings + "Do you wish to continue? Y\r\n\r\n" + report +
+                                                   " in module FILTMEND at address SSSS:00CE\r\n",
+                                               run.output))
+            << run.output;
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.errors.find("the run failed after QBASIC.EXE was changed"), std::string::npos) << run.errors;
+    }
 }
 
 TEST(WindowsRedirected, FindsTheFileByWindowsCaseInsensitiveNames) {

@@ -4,6 +4,7 @@
 // takes, asking for no elevation and naming the Windows versions it runs on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -21,7 +22,8 @@ std::map<std::string, std::string> resources_of(const std::string& exe) {
     std::istringstream lines(f.output);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (size_t colon = line.find(": "); colon != std::string::npos) said[line.substr(0, colon)] = line.substr(colon + 2);
+        if (size_t colon = line.find(": "); colon != std::string::npos)
+            said[line.substr(0, colon)] = line.substr(colon + 2);
     }
     return said;
 }

@@ -86,7 +86,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 2;
     DWORD kind = 0;
     if (!GetBinaryTypeW(argv[1], &kind)) return 1;
-    say(std::string("program: ") + (kind == SCS_64BIT_BINARY ? "64-bit" : kind == SCS_32BIT_BINARY ? "32-bit" : "other"));
+    const char* bits = kind == SCS_64BIT_BINARY ? "64-bit" : kind == SCS_32BIT_BINARY ? "32-bit" : "other";
+    say(std::string("program: ") + bits);
     show_version(argv[1]);
     show_manifest(argv[1]);
     return 0;
