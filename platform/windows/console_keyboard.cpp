@@ -115,8 +115,15 @@ void ConsoleKeyboard::take_events(bool all) {
 void ConsoleKeyboard::gather(virt::Machine& m, bool wait) {
     if (m.key_buffer.empty() && !overflow_.empty()) wait = false;
     HANDLE handles[2] = {in_, event_handle()};
-    DWORD woke = WaitForMultipleObjects(2, handles, FALSE, wait ? INFINITE : 0);
-    if (woke == WAIT_FAILED) throw virt::Terminated{1, false};
+    // Events left in the console by an earlier take need no wait. Wine does
+    // not always signal the handle for them, so the wait looks again now
+    // and then rather than trust the handle alone.
+    for (DWORD pending = 0; wait;) {
+        if (GetNumberOfConsoleInputEvents(in_, &pending) && pending > 0) break;
+        DWORD woke = WaitForMultipleObjects(2, handles, FALSE, 100);
+        if (woke == WAIT_FAILED) throw virt::Terminated{1, false};
+        if (woke != WAIT_TIMEOUT) break;
+    }
     ControlEvents e = take_control_events();
     if (e.ctrl_c || e.ctrl_break) {
         // The keys typed before a Ctrl-C or a Ctrl-Break are in the

@@ -126,3 +126,18 @@ TEST(ModelledPc, RefusesACallThatReadsARegisterItWasNotGivenOrIsGivenOneItDoesNo
         EXPECT_EQ(refused, c.refused);
     }
 }
+
+TEST(DosCalls, TheSecondByteOfAnExtendedKeyIsReadAfterItsFirst) {
+    Machine m;
+    m.type_later({0x3B00});  // F1, once the flush has emptied the buffer: 00h, then its scan code
+    uint8_t first = 0xFF, second = 0;
+    bool waiting = false;
+    test::run_main(m, [&] {
+        first = dos_flush_and_read_key();
+        waiting = dos_direct_input(second);
+        end_program(0);
+    });
+    EXPECT_EQ(first, 0x00);
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(second, 0x3B);
+}
