@@ -43,6 +43,16 @@ struct Folder {
         return f;
     }
     std::optional<std::string> target(const std::string& name = "QBASIC.EXE") { return native::read_file(c / name); }
+    // A tmux pane's folder for its own files, and a launch in the drive's folder.
+    fs::path control() {
+        fs::create_directories(temp.path() / "control");
+        return temp.path() / "control";
+    }
+    native::TmuxPane::Launch pane_launch() const {
+        native::TmuxPane::Launch launch;
+        launch.folder = c;
+        return launch;
+    }
 };
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
@@ -291,12 +301,9 @@ TEST(WindowsSharing, AFileThatAnotherProgramKeepsFromBeingWrittenIsPermissionDen
 
 TEST(WindowsConsole, ANarrowConsoleIsRefusedWithExitCode2) {
     Folder f;
-    fs::path control = f.temp.path() / "control";
-    fs::create_directory(control);
-    native::TmuxPane::Launch launch;
-    launch.folder = f.c;
+    native::TmuxPane::Launch launch = f.pane_launch();
     launch.columns = 39;
-    native::TmuxPane pane(control, launch);
+    native::TmuxPane pane(f.control(), launch);
     ASSERT_TRUE(pane.wait_for_end()) << pane.screen_text();
     EXPECT_EQ(pane.exit_code(), 2);
     EXPECT_NE(pane.screen_text().find("at least 40"), std::string::npos) << pane.screen_text();
@@ -318,12 +325,9 @@ TEST(WindowsConsole, AConsoleNarrowerThan80ColumnsGetsThe40ColumnScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns);
         Folder f;
-        fs::path control = f.temp.path() / "control";
-        fs::create_directory(control);
-        native::TmuxPane::Launch launch;
-        launch.folder = f.c;
+        native::TmuxPane::Launch launch = f.pane_launch();
         launch.columns = c.columns;
-        native::TmuxPane pane(control, launch);
+        native::TmuxPane pane(f.control(), launch);
         ASSERT_TRUE(pane.wait_until([&] {
             std::vector<std::string> rows = pane.rows();
             int r = pane.cursor_row();
@@ -400,14 +404,11 @@ TEST(WindowsRedirected, AReaderThatLeavesEarlyStopsTheRunBeforeTheFileIsTouched)
 // given back.
 TEST(WindowsConsole, ACtrlCWithoutAKeyboardEndsTheProgramAndGivesTheConsoleBack) {
     Folder f;
-    fs::path control = f.temp.path() / "control";
-    fs::create_directory(control);
-    native::TmuxPane::Launch launch;
-    launch.folder = f.c;
+    native::TmuxPane::Launch launch = f.pane_launch();
     launch.launcher = "trap '' INT;";
     launch.prefix = "mkfifo silent && { sleep 600 > silent & }";
     launch.redirections = "< silent";
-    native::TmuxPane pane(control, launch);
+    native::TmuxPane pane(f.control(), launch);
     ASSERT_TRUE(pane.wait_until([&] {
         for (const std::string& r : pane.rows())
             if (r.find("Do you wish to continue?") != std::string::npos) return true;
@@ -426,13 +427,10 @@ TEST(WindowsConsole, ACtrlCWithoutAKeyboardEndsTheProgramAndGivesTheConsoleBack)
 // the console only the keys it reads, and cmd runs the line typed ahead.
 TEST(WindowsConsole, KeysTypedAfterTheAnswerAreLeftForTheShell) {
     Folder f;
-    fs::path control = f.temp.path() / "control";
-    fs::create_directory(control);
-    native::TmuxPane::Launch launch;
-    launch.folder = f.c;
+    native::TmuxPane::Launch launch = f.pane_launch();
     launch.launcher = "trap '' INT;";
     launch.command = quote(WINE_RUN) + " cmd /k " + quote(wine_path(filtmend_exe()));
-    native::TmuxPane pane(control, launch);
+    native::TmuxPane pane(f.control(), launch);
     ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
     pane.send_text("N\recho typeahead-kept\r");
     EXPECT_TRUE(shows_row(pane, "typeahead-kept")) << pane.screen_text();
@@ -449,18 +447,15 @@ TEST(WindowsConsole, KeysTypedAfterTheAnswerAreLeftForTheShell) {
 // of the terminal's Ctrl-C; the parent sends the console's Ctrl-C.)
 TEST(WindowsConsole, CtrlCIsTheBreakWhenTheParentStartedTheProgramWithCtrlCIgnored) {
     Folder f;
-    fs::path control = f.temp.path() / "control";
-    fs::create_directory(control);
-    native::TmuxPane::Launch launch;
-    launch.folder = f.c;
+    native::TmuxPane::Launch launch = f.pane_launch();
     launch.launcher = "trap '' INT;";
     launch.command = quote(WINE_RUN) + " " + quote(START_IN_NEW_GROUP_EXE) + " " +
-                     quote(wine_path(control / "ctrl-c")) + " " + quote(wine_path(filtmend_exe()));
-    native::TmuxPane pane(control, launch);
+                     quote(wine_path(f.control() / "ctrl-c")) + " " + quote(wine_path(filtmend_exe()));
+    native::TmuxPane pane(f.control(), launch);
     ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
     pane.send_text("ab");
     ASSERT_TRUE(shows_row(pane, prompt + " ab")) << pane.screen_text();
-    native::write_file(control / "ctrl-c", "");
+    native::write_file(f.control() / "ctrl-c", "");
     ASSERT_TRUE(shows_row(pane, "Hit any key to return to system")) << pane.screen_text();
     EXPECT_TRUE(shows_row(pane, prompt + " ab*Break*")) << pane.screen_text();
     pane.send_text("x");
@@ -477,11 +472,8 @@ TEST(WindowsConsole, TheLineEditorsBeepSounds) {
     for (bool paste : {false, true}) {
         SCOPED_TRACE(paste ? "the 256th character" : "Up");
         Folder f;
-        fs::path control = f.temp.path() / "control";
-        fs::create_directory(control);
-        native::TmuxPane::Launch launch;
-        launch.folder = f.c;
-        native::TmuxPane pane(control, launch);
+        native::TmuxPane::Launch launch = f.pane_launch();
+        native::TmuxPane pane(f.control(), launch);
         ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
         EXPECT_FALSE(pane.bell_rung());
         if (paste) pane.send_text(std::string(256, 'n'));
@@ -512,15 +504,12 @@ TEST(WindowsConsole, OutputPipedToAReaderOnTheSameConsoleLeavesWhatItShowsAndEch
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed + " " + c.last_key);
         Folder f;
-        fs::path control = f.temp.path() / "control";
-        fs::create_directory(control);
-        native::TmuxPane::Launch launch;
-        launch.folder = f.c;
+        native::TmuxPane::Launch launch = f.pane_launch();
         // The shells ignore the terminal's Ctrl-C, which Wine makes the console's.
         launch.launcher = "trap '' INT;";
         launch.prefix = "echo before";  // on the terminal, which Wine's console takes over
         launch.command = quote(WINE_RUN) + " " + quote(THROUGH_PIPE_EXE) + " " + quote(wine_path(filtmend_exe()));
-        native::TmuxPane pane(control, launch);
+        native::TmuxPane pane(f.control(), launch);
         auto row = [&](int n) {
             std::vector<std::string> rows = pane.rows();
             return n <= int(rows.size()) ? rows[size_t(n - 1)] : "(no row " + std::to_string(n) + ")";
@@ -554,12 +543,9 @@ TEST(WindowsConsole, OutputPipedToAReaderOnTheSameConsoleLeavesWhatItShowsAndEch
 // answer is taken, never dropped as NUL's output is.
 TEST(WindowsConsole, OutputRedirectedToConShowsTheDialogueOnTheConsole) {
     Folder f;
-    fs::path control = f.temp.path() / "control";
-    fs::create_directory(control);
-    native::TmuxPane::Launch launch;
-    launch.folder = f.c;
+    native::TmuxPane::Launch launch = f.pane_launch();
     launch.command = quote(WINE_RUN) + " cmd /c " + quote(wine_path(filtmend_exe()) + " > con");
-    native::TmuxPane pane(control, launch);
+    native::TmuxPane pane(f.control(), launch);
     ASSERT_TRUE(shows_row(pane, "If you have, press Y and enter to continue, any other key to abort."))
         << pane.screen_text();
     ASSERT_TRUE(shows_row(pane, prompt)) << pane.screen_text();
