@@ -144,6 +144,11 @@ TEST(Terminal, ControlCharactersShowAsTheirGlyphs) {
     EXPECT_TRUE(run.unchanged());
 }
 
+// The shell lines that start a pane in a Latin-1 locale (made in the build
+// folder) and in the C locale.
+const std::string latin1_locale = "export LOCPATH='" LOCALE_DIR "' LC_ALL=en_US.ISO-8859-1";
+const std::string c_locale = "export LC_ALL=C";
+
 // A terminal in another character set gets the screen in that set, cell
 // for cell in the same columns: where the set lacks a glyph (Latin-1 and
 // ASCII have no smiling face), a plain-ASCII stand-in, never UTF-8's bytes.
@@ -151,8 +156,8 @@ TEST(Terminal, InALatin1OrTheCLocaleTheScreenIsInThatCharacterSetInTheSameColumn
     struct Case {
         std::string locale, prefix;
     } cases[] = {
-        {"Latin-1", "export LOCPATH='" LOCALE_DIR "' LC_ALL=en_US.ISO-8859-1"},
-        {"C", "export LC_ALL=C"},
+        {"Latin-1", latin1_locale},
+        {"C", c_locale},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -186,9 +191,9 @@ TEST(Terminal, InALatin1OrTheCLocaleACharacterThePcLacksIsNoY) {
     struct Case {
         std::string locale, prefix, typed;
     } cases[] = {
-        {"Latin-1", "export LOCPATH='" LOCALE_DIR "' LC_ALL=en_US.ISO-8859-1", "Y\xA4"},  // ¤
-        {"C", "export LC_ALL=C", "Y\xE2\x82\xAC"},  // a UTF-8 terminal's €
-        {"C", "export LC_ALL=C", "Y\xE9"},
+        {"Latin-1", latin1_locale, "Y\xA4"},  // ¤
+        {"C", c_locale, "Y\xE2\x82\xAC"},  // a UTF-8 terminal's €
+        {"C", c_locale, "Y\xE9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
